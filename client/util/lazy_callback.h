@@ -17,16 +17,34 @@ namespace ZuqgNetworkClient::util {
 template <class... T>
 class LazyAction;
 
-template <>
-class LazyAction<> : public std::enable_shared_from_this<LazyAction<>> {
- public:
-  using ActionType = std::function<void()>;
+namespace detail {
 
+// What both forms hold: the queue they post to (not theirs to drain) and the action to run.
+template <class Self, class Fn>
+class LazyActionState : public std::enable_shared_from_this<Self> {
+ public:
+  using ActionType = Fn;
+  virtual ~LazyActionState() = default;
+
+  // The action to run. Set it before the wrapper is handed out, or on the main thread.
+  ActionType Action;
+
+ protected:
+  LazyActionState(std::shared_ptr<CallbackQueue> queue, ActionType action)
+      : Action(std::move(action)), _concurrentQueue(std::move(queue)) {}
+
+  std::shared_ptr<CallbackQueue> _concurrentQueue;
+};
+
+}  // namespace detail
+
+template <>
+class LazyAction<> : public detail::LazyActionState<LazyAction<>, std::function<void()>> {
+ public:
   static std::shared_ptr<LazyAction> Create(std::shared_ptr<CallbackQueue> queue,
                                             ActionType action) {
     return std::shared_ptr<LazyAction>(new LazyAction(std::move(queue), std::move(action)));
   }
-  virtual ~LazyAction() = default;
 
   // Queues the action stored at this moment (an empty one as an entry that does nothing).
   void Invoke() { _concurrentQueue->Post(Action); }
@@ -36,32 +54,26 @@ class LazyAction<> : public std::enable_shared_from_this<LazyAction<>> {
     return [self = shared_from_this()] { self->Invoke(); };
   }
 
-  // The action to run. Set it before the wrapper is handed out, or on the main thread.
-  ActionType Action;
-
  protected:
-  LazyAction(std::shared_ptr<CallbackQueue> queue, ActionType action)
-      : Action(std::move(action)), _concurrentQueue(std::move(queue)) {}
-
- private:
-  std::shared_ptr<CallbackQueue> _concurrentQueue;
+  using LazyActionState::LazyActionState;
 };
 
 template <class T>
-class LazyAction<T> : public std::enable_shared_from_this<LazyAction<T>> {
+class LazyAction<T> : public detail::LazyActionState<LazyAction<T>, std::function<void(T)>> {
+  using Base = detail::LazyActionState<LazyAction<T>, std::function<void(T)>>;
+
  public:
-  using ActionType = std::function<void(T)>;
+  using typename Base::ActionType;
 
   static std::shared_ptr<LazyAction> Create(std::shared_ptr<CallbackQueue> queue,
                                             ActionType action) {
     return std::shared_ptr<LazyAction>(new LazyAction(std::move(queue), std::move(action)));
   }
-  virtual ~LazyAction() = default;
 
   // Queues a call with the argument; the stored action is read when the call runs, on the main
   // thread, so a replacement made before the drain is the one that runs.
   void Invoke(T argument) {
-    _concurrentQueue->Post([self = this->shared_from_this(), argument = std::move(argument)] {
+    this->_concurrentQueue->Post([self = this->shared_from_this(), argument = std::move(argument)] {
       if (self->Action) self->Action(argument);
     });
   }
@@ -73,15 +85,8 @@ class LazyAction<T> : public std::enable_shared_from_this<LazyAction<T>> {
     };
   }
 
-  // The action to run. Set it before the wrapper is handed out, or on the main thread.
-  ActionType Action;
-
  protected:
-  LazyAction(std::shared_ptr<CallbackQueue> queue, ActionType action)
-      : Action(std::move(action)), _concurrentQueue(std::move(queue)) {}
-
- private:
-  std::shared_ptr<CallbackQueue> _concurrentQueue;
+  using Base::Base;
 };
 
 // A LazyAction that queues its call at most once: the first Invoke queues, every later one, on
