@@ -70,7 +70,7 @@ TEST_F(CertificateValidatorTest, AcceptsChainsThatEndBelowATrustedCertificate) {
   EXPECT_FALSE(Validate({leaf}));
   trusted.Add(intermediate);
   EXPECT_TRUE(Validate({leaf}));
-  EXPECT_EQ(log.CountErrors(), 1u) << log.Text();
+  EXPECT_EQ(log.CountErrors(), 1) << log.Text();
 }
 
 TEST_F(CertificateValidatorTest, RejectsChainsWithAnError) {

@@ -4,16 +4,15 @@
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/object.h"
 
 namespace Zuq::Comm {
 
 // The base of every protocol message. Wire form of the header, little-endian: CmdId (2
 // bytes), Timestamp (8 bytes), then the message's own fields. The network client keeps its
-// request id in Timestamp.
-class Request {
+// request id in Timestamp. Messages travel between actors, so they are `Object`s.
+class Request : public Object {
  public:
-  virtual ~Request() = default;
-
   virtual std::int16_t CmdId() const = 0;
   // The header; a message with fields of its own appends them.
   virtual IO::ByteString ToByteString() const;

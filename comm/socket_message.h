@@ -1,14 +1,14 @@
 #pragma once
 
-// The notices a socket actor tells its handler, and the messages that carry bytes between a
-// socket, its delegate and its handler.
+// The notices a socket actor tells its handler, and the message that carries plaintext from a
+// socket to its delegate. Byte strings travel as `Boxed<IO::ByteString>` (`ToMsg(bytes)`).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "comm/actor.h"
 #include "comm/byte_string.h"
+#include "comm/object.h"
+#include "comm/option.h"
 
 namespace Zuq::Comm {
 
@@ -23,32 +23,15 @@ enum class SocketMessage : std::int32_t {
 std::string ToString(SocketMessage value);
 
 struct SocketMessages {
-  // One shared boxed message per value.
+  // The one shared message (a `Boxed<SocketMessage>`) of each value.
   static const Msg& Box(SocketMessage value);
-  static std::optional<SocketMessage> Unbox(const Msg& message);
 };
-
-// Bytes as a message (received chunks, plaintext, records to write).
-class ByteStringMessage : public Object {
- public:
-  explicit ByteStringMessage(IO::ByteString bytes) : Bytes(std::move(bytes)) {}
-  // Names the length only: the bytes may hold credentials.
-  std::string ToString() const override;
-  const IO::ByteString Bytes;
-};
-
-Msg MakeByteStringMessage(IO::ByteString bytes);
-// The bytes a message carries, or null for any other message.
-const IO::ByteString* AsByteString(const Msg& message);
 
 // Plaintext that a socket hands to its delegate for encryption.
 class ForwardedBytes : public Object {
  public:
-  explicit ForwardedBytes(std::optional<IO::ByteString> bytes) : Bytes(std::move(bytes)) {}
-  std::string ToString() const override { return "ForwardedBytes"; }
-  std::optional<IO::ByteString> Bytes;
+  explicit ForwardedBytes(Option<IO::ByteString> bytes) : Bytes(std::move(bytes)) {}
+  Option<IO::ByteString> Bytes;
 };
-
-Msg MakeForwardedBytes(IO::ByteString bytes);
 
 }  // namespace Zuq::Comm

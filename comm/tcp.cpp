@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "comm/logger.h"
+#include "comm/matcher.h"
 
 namespace Zuq::Comm {
 
@@ -131,7 +132,8 @@ void Tcp::Stop() {
   try {
     {
       std::lock_guard delivering(_deliveryMutex);
-      if (ActorRefPtr next = Next()) next->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Disconnected));
+      if (ActorRefPtr next = Next())
+        next->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Disconnected));
     }
     if (ActorRefPtr handler = Handler()) {
       handler->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Closed));
@@ -148,20 +150,21 @@ void Tcp::Deliver(const Msg& message) {
 }
 
 void Tcp::Tell(ActorRefPtr sender, Msg message) {
-  if (const IO::ByteString* bytes = AsByteString(message)) {
-    std::shared_ptr<ISocketDelegate> delegate = Delegate();
-    if (delegate && sender != delegate) {
-      delegate->Tell(shared_from_this(), MakeForwardedBytes(*bytes));
-      return;
-    }
-    Write(OutgoingFilter ? OutgoingFilter(*bytes) : *bytes);
-    return;
-  }
-  if (auto socketMessage = SocketMessages::Unbox(message)) {
-    if (*socketMessage == SocketMessage::IsConnected && sender) {
-      sender->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Connected));
-    }
-  }
+  Match(message)
+      .Case<IO::ByteString>([&](const IO::ByteString& bytes) {
+        std::shared_ptr<ISocketDelegate> delegate = Delegate();
+        if (delegate && sender != delegate) {
+          delegate->Tell(shared_from_this(), MakeMsg<ForwardedBytes>(Some(bytes)));
+        } else {
+          Write(OutgoingFilter ? OutgoingFilter(bytes) : bytes);
+        }
+      })
+      .Case<SocketMessage>([&](SocketMessage event) {
+        // Answered whatever the socket's state, as callers of this query expect.
+        if (event == SocketMessage::IsConnected && sender) {
+          sender->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Connected));
+        }
+      });
 }
 
 void Tcp::Write(const IO::ByteString& bytes) {
@@ -192,7 +195,7 @@ void Tcp::OnConnected() {
 
 void Tcp::OnReceived(std::span<const std::uint8_t> bytes) {
   try {
-    Deliver(MakeByteStringMessage(IO::ByteString::CopyOf(bytes)));
+    Deliver(ToMsg(IO::ByteString::CopyOf(bytes)));
   } catch (const std::exception& e) {
     // A failure of the stream above the socket (a rejected TLS server, a bad record).
     Fail(FailureText(e));

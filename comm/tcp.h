@@ -49,10 +49,10 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
   ~Tcp() override;
 
   // Settings, read when the socket starts.
-  bool NoDelay = true;              // Nagle's algorithm off
+  bool NoDelay = true;                     // Nagle's algorithm off
   std::int32_t ConnectionTimeout = 10000;  // milliseconds a connect may take
-  bool UseV6 = false;               // an IPv6 socket in dual-stack mode
-  Filter OutgoingFilter;            // applied to every byte string written
+  bool UseV6 = false;                      // an IPv6 socket in dual-stack mode
+  Filter OutgoingFilter;                   // applied to every byte string written
 
   ActorRefPtr Handler() const;
   // With a delegate in place, sets the delegate's handler instead.

@@ -1,27 +1,21 @@
 #include "comm/tls_client_adapter.h"
 
 #include "comm/logger.h"
+#include "comm/matcher.h"
 
 namespace Zuq::Comm {
 
 namespace {
 
-class BoxedTlsMessage : public Object {
- public:
-  explicit BoxedTlsMessage(TlsMessage value) : Value(value) {}
-  std::string ToString() const override {
-    return Value == TlsMessage::Success ? "Success" : "Failure";
-  }
-  const TlsMessage Value;
-};
-
-std::span<const std::uint8_t> View(const std::vector<std::uint8_t>& bytes) { return bytes; }
+std::span<const std::uint8_t> View(const std::vector<std::uint8_t>& bytes) {
+  return bytes;
+}
 
 }  // namespace
 
 const Msg& TlsClientAdapter::Box(TlsMessage value) {
-  static const Msg success = std::make_shared<BoxedTlsMessage>(TlsMessage::Success);
-  static const Msg failure = std::make_shared<BoxedTlsMessage>(TlsMessage::Failure);
+  static const Msg success = ToMsg(TlsMessage::Success);
+  static const Msg failure = ToMsg(TlsMessage::Failure);
   return value == TlsMessage::Success ? success : failure;
 }
 
@@ -29,8 +23,7 @@ std::shared_ptr<TlsClientAdapter> TlsClientAdapter::Create() {
   return std::shared_ptr<TlsClientAdapter>(new TlsClientAdapter());
 }
 
-TlsClientAdapter::TlsClientAdapter()
-    : _validator(std::make_shared<ChainCertificateValidator>()) {}
+TlsClientAdapter::TlsClientAdapter() : _validator(std::make_shared<ChainCertificateValidator>()) {}
 
 ActorRefPtr TlsClientAdapter::Handler() const {
   std::lock_guard lock(_mutex);
@@ -73,43 +66,44 @@ void TlsClientAdapter::SetServerName(std::string serverName) {
   _serverName = std::move(serverName);
 }
 
-void TlsClientAdapter::Tell(ActorRefPtr sender, Msg message) { Receive(sender, message); }
+void TlsClientAdapter::Tell(ActorRefPtr sender, Msg message) {
+  Receive(sender, message);
+}
 
-bool TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
+Matcher TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
   std::lock_guard lock(_mutex);
-  if (const IO::ByteString* records = AsByteString(message)) {
-    OnRecords(*records);
-    return true;
-  }
-  if (auto* forwarded = dynamic_cast<const ForwardedBytes*>(message.get())) {
-    if (!forwarded->Bytes) {
-      Logger::Error("ForwardedBytes null Bytes");
-    } else {
-      OnPlaintext(*forwarded->Bytes);
-    }
-    return true;
-  }
-  if (auto event = SocketMessages::Unbox(message)) {
-    if (*event == SocketMessage::Connected) {
-      OnSocketConnected();
-    } else {
-      if (*event == SocketMessage::Disconnected) {
-        _tlsClient.reset();
-        _early = {};
-      }
-      TellHandler(message);
-    }
-    return true;
-  }
-  if (auto* result = dynamic_cast<const BoxedTlsMessage*>(message.get())) {
-    TellHandler(SocketMessages::Box(result->Value == TlsMessage::Success ? SocketMessage::Connected
-                                                                         : SocketMessage::Error));
-    return true;
-  }
-  return false;
+  return Match(message)
+      .Case<IO::ByteString>([&](const IO::ByteString& records) { OnRecords(records); })
+      .Case<ForwardedBytes>([&](const ForwardedBytes& forwarded) {
+        if (forwarded.Bytes.IsEmpty()) {
+          Logger::Error("ForwardedBytes null Bytes");
+        } else {
+          OnPlaintext(*forwarded.Bytes);
+        }
+      })
+      .Case<SocketMessage>([&](SocketMessage event) {
+        switch (event) {
+          case SocketMessage::Connected:
+            OnSocketConnected();
+            return;  // reported once the handshake is complete
+          case SocketMessage::Disconnected:
+            _tlsClient.reset();
+            _early = {};
+            _ended = true;
+            break;
+          default:
+            break;
+        }
+        TellHandler(message);
+      })
+      .Case<TlsMessage>([&](TlsMessage result) {
+        TellHandler(SocketMessages::Box(result == TlsMessage::Success ? SocketMessage::Connected
+                                                                      : SocketMessage::Error));
+      });
 }
 
 void TlsClientAdapter::OnSocketConnected() {
+  _ended = false;
   _tlsClient = std::make_unique<TlsClientEngine>(_serverName, _validator);
   _tlsClient->Start();
   if (!_early.IsEmpty()) {
@@ -133,7 +127,7 @@ void TlsClientAdapter::OnRecords(const IO::ByteString& records) {
     Receive(shared_from_this(), Box(TlsMessage::Success));
   }
   if (!progress.plaintext.empty()) {
-    TellHandler(MakeByteStringMessage(IO::ByteString(std::move(progress.plaintext))));
+    TellHandler(ToMsg(IO::ByteString(std::move(progress.plaintext))));
   }
   SendOutput();
 }
@@ -141,7 +135,7 @@ void TlsClientAdapter::OnRecords(const IO::ByteString& records) {
 void TlsClientAdapter::OnPlaintext(const IO::ByteString& plaintext) {
   if (!_tlsClient) {
     // Before the socket connected the bytes wait for the engine; after it dropped they go.
-    if (Socket()) _early.Add(plaintext);
+    if (!_ended) _early.Add(plaintext);
     return;
   }
   try {
@@ -158,7 +152,7 @@ void TlsClientAdapter::SendOutput() {
   std::vector<std::uint8_t> output = _tlsClient->TakeOutput();
   if (output.empty()) return;
   if (ActorRefPtr socket = _socket.lock()) {
-    socket->Tell(shared_from_this(), MakeByteStringMessage(IO::ByteString(std::move(output))));
+    socket->Tell(shared_from_this(), ToMsg(IO::ByteString(std::move(output))));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "comm/certificate_validator.h"
+#include "comm/matcher.h"
 #include "comm/tcp.h"
 #include "comm/tls_client_engine.h"
 
@@ -41,8 +42,8 @@ class TlsClientAdapter : public ISocketDelegate {
 
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override;
-  // Handles one message; false for a message it does not handle.
-  bool Receive(const ActorRefPtr& sender, const Msg& message);
+  // Handles one message at once; unmatched for a message it does not handle.
+  Matcher Receive(const ActorRefPtr& sender, const Msg& message);
 
   static const Msg& Box(TlsMessage value);
 
@@ -62,6 +63,7 @@ class TlsClientAdapter : public ISocketDelegate {
   std::string _serverName;
   std::unique_ptr<TlsClientEngine> _tlsClient;  // from `Connected` to `Disconnected`
   IO::ByteString _early;                        // plaintext told before the socket connected
+  bool _ended = false;                          // the socket has reported `Disconnected`
 };
 
 }  // namespace Zuq::Comm

@@ -83,6 +83,15 @@ std::vector<std::uint8_t> LoopbackServer::Read(std::size_t count,
   return bytes;
 }
 
+std::vector<std::uint8_t> LoopbackServer::ReadSome(std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> bytes(65536);
+  ssize_t read = WaitReadable(_connection, Clock::now() + timeout)
+                     ? recv(_connection, bytes.data(), bytes.size(), 0)
+                     : 0;
+  bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return bytes;
+}
+
 std::vector<std::uint8_t> LoopbackServer::ReadToEnd(std::chrono::milliseconds timeout) {
   std::vector<std::uint8_t> bytes;
   auto deadline = Clock::now() + timeout;

@@ -27,6 +27,8 @@ class LoopbackServer {
   // Reads until `count` bytes arrived, the peer closed or the time is up; gives what arrived.
   std::vector<std::uint8_t> Read(std::size_t count,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Waits for bytes and gives those of one read (empty when the peer closed or time is up).
+  std::vector<std::uint8_t> ReadSome(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Reads until the peer closes (or the time is up).
   std::vector<std::uint8_t> ReadToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void Write(const std::vector<std::uint8_t>& bytes);
