@@ -45,6 +45,16 @@ std::uint16_t IPEndPoint::Port() const {
   return ntohs(reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_port);
 }
 
+IPEndPoint IPEndPoint::WithPort(std::uint16_t port) const {
+  IPEndPoint changed = *this;
+  if (Family() == AF_INET) {
+    reinterpret_cast<sockaddr_in*>(&changed._storage)->sin_port = htons(port);
+  } else {
+    reinterpret_cast<sockaddr_in6*>(&changed._storage)->sin6_port = htons(port);
+  }
+  return changed;
+}
+
 IPEndPoint IPEndPoint::AsV6() const {
   if (Family() != AF_INET) return *this;
   const auto* v4 = reinterpret_cast<const sockaddr_in*>(&_storage);

@@ -22,6 +22,8 @@ class IPEndPoint {
   std::uint16_t Port() const;
   const sockaddr* SockAddr() const { return reinterpret_cast<const sockaddr*>(&_storage); }
   socklen_t Length() const { return _length; }
+  // The same address with another port.
+  IPEndPoint WithPort(std::uint16_t port) const;
   // The same end point as an IPv6 address: an IPv4 one becomes its mapped form ::ffff:a.b.c.d.
   IPEndPoint AsV6() const;
   // "127.0.0.1:80", "[::1]:80".

@@ -24,23 +24,6 @@ std::string FullText(const std::exception& e) {
 
 }  // namespace
 
-std::shared_ptr<Tcp> TcpHolder::Get() const {
-  std::lock_guard lock(_mutex);
-  return _tcp;
-}
-
-void TcpHolder::Set(std::shared_ptr<Tcp> tcp) {
-  std::lock_guard lock(_mutex);
-  _tcp = std::move(tcp);
-}
-
-void TcpHolder::ClearIf(const ActorRef* socket) {
-  std::lock_guard lock(_mutex);
-  if (_tcp && socket != nullptr && (socket == _tcp.get() || socket == _tcp->Delegate().get())) {
-    _tcp.reset();
-  }
-}
-
 MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
     const IO::ByteString& received) {
   Outcome outcome;
@@ -95,13 +78,14 @@ void MessageHandler::OnBytes(const IO::ByteString& bytes) {
   for (auto& response : outcome.responses) _dispatcher->Tell(Self(), std::move(response));
   if (outcome.broken) {
     // The stream cannot be resumed: drop the connection, which reports `Disconnected`.
-    if (std::shared_ptr<Tcp> tcp = _tcp->Get()) tcp->Stop();
+    _tcp->V().ForEach([](const std::shared_ptr<Tcp>& tcp) { tcp->Stop(); });
   }
 }
 
 void MessageHandler::OnRequest(const Request& request) {
-  std::shared_ptr<Tcp> tcp = _tcp->Get();
-  if (!tcp) return;  // no socket: the session's own state decides what its caller sees
+  Option<std::shared_ptr<Tcp>> held = _tcp->V();
+  if (held.IsEmpty() || !*held) return;  // no socket: the session's state decides what follows
+  const std::shared_ptr<Tcp>& tcp = *held;
   const IO::DummyPacketCipher cipher;
   IO::Packet packet = IO::Packet(request.ToByteString(), false).Encode(cipher);
   tcp->Tell(Self(), ToMsg(packet.ToByteString()));
@@ -110,8 +94,12 @@ void MessageHandler::OnRequest(const Request& request) {
 void MessageHandler::OnSocketMessage(const ActorRefPtr& sender, SocketMessage event,
                                      const Msg& message) {
   if (event == SocketMessage::Disconnected) {
-    // Forget the socket that dropped; the session may already hold its next one.
-    _tcp->ClearIf(sender.get());
+    // Forget the socket that dropped, but not the next one the session may already hold.
+    Option<std::shared_ptr<Tcp>> held = _tcp->V();
+    if (held.NonEmpty() &&
+        (!*held || (*held)->IsTerminated() || sender == *held || sender == (*held)->Delegate())) {
+      _tcp->V(Option<std::shared_ptr<Tcp>>::None);
+    }
     Stop();
   }
   _dispatcher->Tell(Self(), message);

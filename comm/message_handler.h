@@ -6,10 +6,10 @@
 // ends when the socket reports `Disconnected`.
 
 #include <memory>
-#include <mutex>
 
 #include "comm/actor.h"
 #include "comm/decoder.h"
+#include "comm/holder.h"
 #include "comm/message.h"
 #include "comm/packet.h"
 #include "comm/tcp.h"
@@ -17,18 +17,8 @@
 namespace Zuq::Comm {
 
 // The connection's current socket, shared by the session (which stores it before starting
-// it) and the pump (which forgets it on disconnection); safe to use from both threads.
-class TcpHolder {
- public:
-  std::shared_ptr<Tcp> Get() const;
-  void Set(std::shared_ptr<Tcp> tcp);
-  // Forgets the held socket when it is `socket` (or `socket` is its delegate).
-  void ClearIf(const ActorRef* socket);
-
- private:
-  mutable std::mutex _mutex;
-  std::shared_ptr<Tcp> _tcp;
-};
+// it) and the pump (which forgets it on disconnection); the holder locks itself.
+using TcpHolder = Holder<Option<std::shared_ptr<Tcp>>>;
 
 class MessageHandler : public Actor {
  public:

@@ -29,7 +29,7 @@ struct Pumped {
     pump = ActorSystem::ActorOf(std::make_shared<MessageHandler>(
         holder, dispatcher, std::make_shared<Testing::TestDecoder>()));
     tcp = Tcp::Create(pump.Ref());
-    holder->Set(tcp);
+    holder->V(Some(tcp));
     tcp->Start("127.0.0.1", port);
   }
   ~Pumped() {
@@ -86,7 +86,7 @@ TEST(MessageHandlerTest, TheSessionSeesOneDisconnectedAndNeverClosed) {
   ASSERT_TRUE(p.dispatcher->WaitFor("Disconnected"));
   p.pump.Join();  // the pump ends by itself
   EXPECT_THAT(p.dispatcher->Events(), ElementsAre("Connected", "Disconnected"));
-  EXPECT_EQ(p.holder->Get(), nullptr);
+  EXPECT_TRUE(p.holder->V().IsEmpty());
   // A request after the disconnection goes nowhere.
   p.pump->Tell(std::make_shared<Testing::TestRequest>(0x0102, 6));
   EXPECT_THAT(p.dispatcher->Events(), ElementsAre("Connected", "Disconnected"));

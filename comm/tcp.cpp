@@ -1,6 +1,9 @@
 #include "comm/tcp.h"
 
 #include <cxxabi.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <cstdlib>
 #include <exception>
@@ -23,6 +26,51 @@ std::string FailureText(const std::exception& e) {
 }
 
 }  // namespace
+
+Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddress(const std::string& host,
+                                                            std::int32_t port) {
+  return GetHostAddressTypeOf(host, port, AF_INET);
+}
+
+Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddressV6(const std::string& host,
+                                                              std::int32_t port) {
+  return GetHostAddressTypeOf(host, port, AF_INET6);
+}
+
+Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddressTypeOf(const std::string& host,
+                                                                  std::int32_t port, int family) {
+  using Result = Either<SocketError, Option<IPEndPoint>>;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (status != 0) {
+    SocketError error{status, gai_strerror(status)};
+    Logger::Warn("{0}", error.Message);
+    return Result::Left(std::move(error));
+  }
+  Option<IPEndPoint> first;
+  for (addrinfo* a = found; a != nullptr && first.IsEmpty(); a = a->ai_next) {
+    if (a->ai_family != family) continue;
+    if (auto endPoint = IPEndPoint::FromSockAddr(a->ai_addr, a->ai_addrlen)) {
+      first = Some(endPoint->WithPort(static_cast<std::uint16_t>(port)));
+    }
+  }
+  freeaddrinfo(found);
+  return Result::Right(std::move(first));
+}
+
+bool SocketExtensions::IsConnected(int socket) {
+  pollfd waiting{socket, POLLIN, 0};
+  timespec microsecond{0, 1000};
+  int ready = ppoll(&waiting, 1, &microsecond, nullptr);
+  if (ready < 0 || (waiting.revents & (POLLERR | POLLNVAL))) return false;
+  if (ready == 0) return true;
+  int available = 0;
+  if (ioctl(socket, FIONREAD, &available) != 0) return false;
+  return available > 0;
+}
 
 std::shared_ptr<Tcp> Tcp::Create(ActorRefPtr handler) {
   std::shared_ptr<Tcp> tcp(new Tcp());

@@ -21,7 +21,9 @@
 
 #include "comm/actor.h"
 #include "comm/byte_string.h"
+#include "comm/either.h"
 #include "comm/ip_end_point.h"
+#include "comm/option.h"
 #include "comm/socket_io.h"
 #include "comm/socket_message.h"
 
@@ -38,8 +40,25 @@ class ISocketDelegate : public ActorRef {
   virtual void SetSocket(const ActorRefPtr& socket) = 0;
 };
 
+// A failure of the operating system's socket layer: its error code and text.
+struct SocketError {
+  int Code = 0;
+  std::string Message;
+};
+
 class Tcp : public ContextActorRef, private SocketIo::Listener {
  public:
+  // The first IPv4 (or IPv6) address of a host name as an end point with `port`: none when the
+  // host has no address of that family, a socket error (also logged as a warning) when the
+  // name does not resolve.
+  static Either<SocketError, Option<IPEndPoint>> GetHostAddress(const std::string& host,
+                                                                std::int32_t port);
+  static Either<SocketError, Option<IPEndPoint>> GetHostAddressV6(const std::string& host,
+                                                                  std::int32_t port);
+  static Either<SocketError, Option<IPEndPoint>> GetHostAddressTypeOf(const std::string& host,
+                                                                      std::int32_t port,
+                                                                      int family);
+
   using Filter = std::function<IO::ByteString(const IO::ByteString&)>;
 
   static constexpr std::size_t BUFFER_SIZE = SocketIo::kBufferSize;
@@ -107,6 +126,12 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
   // re-entrant because a receiver may stop the socket from inside an event.
   std::recursive_mutex _deliveryMutex;
   SocketIo _io;
+};
+
+struct SocketExtensions {
+  // False when a 1 microsecond poll finds the socket readable with no byte to read (the peer
+  // has closed) or the poll fails; true otherwise.
+  static bool IsConnected(int socket);
 };
 
 }  // namespace Zuq::Comm

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -217,6 +220,40 @@ TEST(TcpTest, APeerResetEndsTheConnectionWithoutSigpipe) {
   auto events = c.handler->Events();
   EXPECT_EQ(std::count(events.begin(), events.end(), "Disconnected"), 1);
   EXPECT_EQ(events.back(), "Closed");
+}
+
+TEST(TcpTest, HostLookupsGiveTheFirstAddressOfTheFamily) {
+  Testing::LogCapture log;
+  auto v4 = Tcp::GetHostAddress("127.0.0.1", 8080);
+  ASSERT_TRUE(v4.IsRight() && v4.Right().Get().NonEmpty());
+  EXPECT_EQ(v4.Right().Get()->ToString(), "127.0.0.1:8080");
+  auto v6 = Tcp::GetHostAddressV6("::1", 443);
+  ASSERT_TRUE(v6.IsRight() && v6.Right().Get().NonEmpty());
+  EXPECT_EQ(v6.Right().Get()->ToString(), "[::1]:443");
+  auto none = Tcp::GetHostAddressV6("127.0.0.1", 80);
+  ASSERT_TRUE(none.IsRight());
+  EXPECT_TRUE(none.Right().Get().IsEmpty());
+  auto failed = Tcp::GetHostAddress("", 80);
+  ASSERT_TRUE(failed.IsLeft());
+  EXPECT_EQ(log.Count(failed.Left().Get().Message), 1);
+}
+
+TEST(TcpTest, ASocketIsNoLongerConnectedOnceThePeerClosed) {
+  LoopbackServer server;
+  int client = socket(AF_INET, SOCK_STREAM, 0);
+  auto endPoint = IPEndPoint::Parse("127.0.0.1", server.Port());
+  ASSERT_EQ(connect(client, endPoint->SockAddr(), endPoint->Length()), 0);
+  ASSERT_TRUE(server.Accept());
+  EXPECT_TRUE(SocketExtensions::IsConnected(client));
+  server.Write(Bytes("x"));
+  server.Close();
+  pollfd closed{client, POLLRDHUP, 0};  // wait until the close has reached the client
+  ASSERT_EQ(poll(&closed, 1, 5000), 1);
+  EXPECT_TRUE(SocketExtensions::IsConnected(client));  // a byte is still there to read
+  char byte;
+  ASSERT_EQ(recv(client, &byte, 1, 0), 1);
+  EXPECT_FALSE(SocketExtensions::IsConnected(client));
+  close(client);
 }
 
 }  // namespace
