@@ -144,6 +144,10 @@ void Tcp::Start(IPEndPoint endPoint) {
 }
 
 void Tcp::Start() {
+  if (_started.exchange(true) && !_stopOnce) {
+    Logger::Warn("TCP Socket:already started");
+    return;
+  }
   _stopOnce = false;
   _isTerminated = false;
   Clear();

@@ -83,6 +83,8 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
   void SetEndPoint(IPEndPoint endPoint);
   bool IsTerminated() const { return _isTerminated.load(); }
 
+  // Connects to the given target (or the stored one). A stopped socket may start again with a
+  // fresh connection; a running one ignores the call with a warning.
   void Start(std::string host, std::int32_t port);
   void Start(IPEndPoint endPoint);
   void Start();
@@ -121,6 +123,7 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
   std::int32_t _port = 0;
 
   std::atomic<bool> _isTerminated{false};
+  std::atomic<bool> _started{false};
   std::atomic<bool> _stopOnce{false};
   // Held while an event is told, so nothing reaches the next receiver after `Disconnected`;
   // re-entrant because a receiver may stop the socket from inside an event.

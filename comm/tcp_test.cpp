@@ -81,6 +81,22 @@ TEST(TcpTest, StopsOnceWhateverStopsIt) {
   }
 }
 
+TEST(TcpTest, AStoppedSocketStartsAgainWithAFreshConnection) {
+  LoopbackServer server;
+  Connection c;
+  c.tcp->Start("127.0.0.1", server.Port());
+  c.tcp->Start("127.0.0.1", server.Port());  // running: ignored
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(c.handler->WaitFor("Connected"));
+  c.tcp->Stop();
+  c.tcp->Start();
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(c.handler->WaitUntil([](auto& events) { return events.size() == 4; }));
+  EXPECT_THAT(c.handler->Events(), ElementsAre("Connected", "Disconnected", "Closed", "Connected"));
+  c.tcp->Tell(Text("again"));
+  EXPECT_EQ(server.Read(5), Bytes("again"));
+}
+
 TEST(TcpTest, FailedStartsTellErrorThenDisconnectedThenClosed) {
   Testing::LogCapture log;
   {
