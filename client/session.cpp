@@ -35,7 +35,9 @@ const char* StateName(Session::State state) {
                          StateName(state));
 }
 
-void LogSessionError(const std::string& text) { Zuq::Comm::Logger::Error(text); }
+void LogSessionError(const std::string& text) {
+  Zuq::Comm::Logger::Error(text);
+}
 
 // Runs a caller's callback; an error it raises is logged and goes no further, so that one
 // failing callback neither skips the others chosen with it nor ends the thread.
@@ -84,7 +86,9 @@ Session::Session(std::shared_ptr<Zuq::Comm::Decoder> decoder, std::shared_ptr<co
       _latestTaskTimestamp(kNone),
       _latestResponseTimestamp(kNone) {}
 
-Session::~Session() { AbandonConnection(Abandon::Destroying); }
+Session::~Session() {
+  AbandonConnection(Abandon::Destroying);
+}
 
 void Session::StartDispatcher() {
   std::weak_ptr<Session> weak = weak_from_this();
@@ -144,7 +148,9 @@ std::int64_t Session::UtcNowTicks() {
              .count();
 }
 
-void Session::TellSelf(Msg message) { _context->Tell(_context, std::move(message)); }
+void Session::TellSelf(Msg message) {
+  _context->Tell(_context, std::move(message));
+}
 
 void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete) {
   auto scope = Lock.GetScopedLock();
@@ -156,7 +162,8 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   switch (SessionState()) {
     case State::Idle:
       _state.store(State::Connecting, std::memory_order_release);
-      _connection = std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _decoder, _context);
+      _connection =
+          std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _decoder, _context);
       _connection->Start();
       break;
     case State::Connecting:
@@ -407,7 +414,9 @@ void Session::OnDispatchError(const char* what) {
   AbandonConnection(Abandon::AfterError);
 }
 
-void Session::Stop() { AbandonConnection(Abandon::StopForGood); }
+void Session::Stop() {
+  AbandonConnection(Abandon::StopForGood);
+}
 
 void Session::AbandonConnection(Abandon why) {
   {

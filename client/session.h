@@ -287,9 +287,8 @@ void Session::Send(RequestPtr request,
                    std::function<void(std::shared_ptr<const TSuccess>)> onSuccess,
                    std::function<void(std::shared_ptr<const TError>)> onError) {
   const std::int64_t id = request->Timestamp();
-  SendTask(std::make_shared<ResponseTask<TSuccess, TError>>(id, UtcNowTicks(), Now(),
-                                                            std::move(onSuccess),
-                                                            std::move(onError)),
+  SendTask(std::make_shared<ResponseTask<TSuccess, TError>>(
+               id, UtcNowTicks(), Now(), std::move(onSuccess), std::move(onError)),
            request);
 }
 
