@@ -108,6 +108,11 @@ struct TypeList {
   static constexpr void ForEach(F&& f) {
     (f.template operator()<Rows>(), ...);
   }
+  // Calls f.template operator()<Row>() for the row whose command id is `id`; false when none.
+  template <class F>
+  static constexpr bool Visit(std::uint16_t id, F&& f) {
+    return ((Rows::kCmdId == id ? (f.template operator()<Rows>(), true) : false) || ...);
+  }
   template <template <class...> class T>
   using Apply = T<Rows...>;
 };
