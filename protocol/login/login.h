@@ -104,7 +104,6 @@ ZQ_ERROR_RESPONSE(LoginWithServerTimeErrorResponse, 5);
 
 namespace Ops {
 ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION_ALIAS)
-
 }  // namespace Ops
 using Operations = OperationList<void ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;

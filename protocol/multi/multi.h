@@ -122,7 +122,6 @@ ZQ_RESPONSE(HelloResponse, 1){};
 
 namespace Ops {
 ZUQ_MULTI_OPERATIONS(ZQ_OPERATION_ALIAS)
-
 }  // namespace Ops
 using Operations = OperationList<void ZUQ_MULTI_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;

@@ -94,7 +94,6 @@ ZQ_RESPONSE(SampleRpc2Response, 0x4002){};
 
 namespace Ops {
 ZUQ_PEER_OPERATIONS(ZQ_OPERATION_ALIAS)
-
 }  // namespace Ops
 using Operations = OperationList<void ZUQ_PEER_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;
