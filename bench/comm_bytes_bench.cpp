@@ -1,0 +1,106 @@
+// Throughput of the byte layer: VLong encoding and decoding, packet framing and stream
+// reassembly. Each benchmark also times a memcpy of the same bytes, the same number of
+// times, in the same run, and reports our time over memcpy's as the counter "x_memcpy".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/measure.h"
+#include "comm/byte_string_reader.h"
+#include "comm/packet.h"
+#include "comm/vlong.h"
+
+using namespace Zuq::Comm::IO;
+using Zuq::Bench::Measure;
+
+namespace {
+
+// Values whose encodings are mostly short, as counts and lengths are, with some long ones.
+std::vector<std::int64_t> SampleValues() {
+  std::mt19937_64 rng(7);
+  std::vector<std::int64_t> values(4096);
+  for (auto& v : values) {
+    int shift = rng() % 4 == 0 ? static_cast<int>(rng() % 64) : 48 + static_cast<int>(rng() % 16);
+    v = static_cast<std::int64_t>(rng()) >> shift;
+  }
+  return values;
+}
+
+void BM_VLongEncode(benchmark::State& state) {
+  auto values = SampleValues();
+  std::vector<std::uint8_t> out(values.size() * VLong::MaxBytes);
+  std::size_t bytes = 0;
+  for (auto v : values) bytes += VLong::EncodedLength(v);
+  Measure(state, bytes, [&] {
+    std::size_t at = 0;
+    for (auto v : values) {
+      at += VLong::Encode(
+          v, std::span<std::uint8_t, VLong::MaxBytes>(out.data() + at, VLong::MaxBytes));
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(at);
+  });
+}
+BENCHMARK(BM_VLongEncode);
+
+void BM_VLongDecode(benchmark::State& state) {
+  auto values = SampleValues();
+  ByteString wire;
+  for (auto v : values) wire.Add(VLong(v).ToByteString());
+  ByteString flat(wire.ToArray());  // one chunk, as a received piece is
+  Measure(state, flat.Length(), [&] {
+    ByteStringReader reader(flat);
+    std::int64_t sum = 0;
+    while (auto v = VLong::TryRead(reader)) sum += *v;
+    benchmark::DoNotOptimize(sum);
+  });
+}
+BENCHMARK(BM_VLongDecode);
+
+ByteString Message(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::mt19937 rng(static_cast<unsigned>(size));
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return ByteString(std::move(bytes));
+}
+
+// Message to wire: the inner frame, the outer frame and both checksums.
+void BM_PacketFrame(benchmark::State& state) {
+  ByteString message = Message(static_cast<std::size_t>(state.range(0)));
+  DummyPacketCipher cipher;
+  Measure(state, message.Length(), [&] {
+    ByteString wire = Packet(message, false).Encode(cipher).ToByteString();
+    benchmark::DoNotOptimize(wire.Length());
+  });
+}
+BENCHMARK(BM_PacketFrame)->Arg(40)->Arg(1000)->Arg(4990);
+
+// A received stream of 64 framed messages, in 1460-byte pieces, back to message bodies.
+void BM_PacketReassemble(benchmark::State& state) {
+  ByteString message = Message(static_cast<std::size_t>(state.range(0)));
+  ByteString stream;
+  for (int i = 0; i < 64; ++i)
+    stream.Add(Packet(message, false).Encode(DummyPacketCipher{}).ToByteString());
+  std::vector<ByteString> pieces;
+  ByteString flat(stream.ToArray());
+  for (std::size_t at = 0; at < flat.Length(); at += 1460) {
+    pieces.push_back(flat.Slice(at, std::min(flat.Length(), at + 1460)));
+  }
+  DummyPacketCipher cipher;
+  Measure(state, flat.Length(), [&] {
+    PacketReader reader;
+    std::size_t got = 0;
+    for (const auto& piece : pieces) {
+      if (auto packets = reader.Pickup(piece)) {
+        for (const auto& packet : *packets) got += packet.Decode(cipher)->Length();
+      }
+    }
+    benchmark::DoNotOptimize(got);
+  });
+}
+BENCHMARK(BM_PacketReassemble)->Arg(40)->Arg(1000)->Arg(4990);
+
+}  // namespace
