@@ -12,6 +12,7 @@
 //     X(RegisterMyBasicInformation, RegisterMyBasicInformationRequest,
 //       RegisterMyBasicInformationResponse, NoErrorResponse)
 //   #define ZUQ_LOGIN_PUSHES(X)                     // X(OnClientBytes, ClientBytesResponse)
+//   namespace Ops { ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION_ALIAS) }       // Ops::Login, ...
 //   using Operations = OperationList<void ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION)>;
 //   using Pushes = OperationList<void ZUQ_LOGIN_PUSHES(ZQ_PUSH)>;
 //   static_assert(CheckTable<Operations, Pushes>());
@@ -108,6 +109,11 @@ struct TypeList {
   static constexpr void ForEach(F&& f) {
     (f.template operator()<Rows>(), ...);
   }
+  // Calls f.template operator()<Row>() for the row whose command id is `id`; false when none.
+  template <class F>
+  static constexpr bool Visit(std::uint16_t id, F&& f) {
+    return ((Rows::kCmdId == id ? (f.template operator()<Rows>(), true) : false) || ...);
+  }
   template <template <class...> class T>
   using Apply = T<Rows...>;
 };
@@ -118,6 +124,10 @@ using OperationList = TypeList<Rows...>;
 
 #define ZQ_OPERATION(Name, Req, Resp, Err) , ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>
 #define ZQ_PUSH(Name, Resp) , ::Zuqg::Protocol::Push<#Name, Resp>
+// namespace Ops { ROWS(ZQ_OPERATION_ALIAS) }: one named type per row (Login::Ops::EnterApi).
+#define ZQ_OPERATION_ALIAS(Name, Req, Resp, Err) \
+  using Name = ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>;
+#define ZQ_PUSH_ALIAS(Name, Resp) using Name = ::Zuqg::Protocol::Push<#Name, Resp>;
 
 namespace Wire {
 
@@ -197,16 +207,23 @@ class TableDecoder {
   // The response whose command id stands at the reader, or null for an id not in the tables
   // (nothing is read after the id then). Throws DecodeError for bytes cut short.
   static std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& r) {
-    const auto id = static_cast<std::uint16_t>(r.ReadShortLE());
-    return Wire::Find(kResponses, id, r);
+    return Wire::Find(kResponses, ReadId(r), r);
   }
   // The request whose command id stands at the reader, or null (pushes have no request).
   static std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& r) {
-    const auto id = static_cast<std::uint16_t>(r.ReadShortLE());
-    return Wire::Find(kRequests, id, r);
+    return Wire::Find(kRequests, ReadId(r), r);
   }
 
  private:
+  // Read as i16 and compared as 16 bits: 01 E2 is 0xE201.
+  static std::uint16_t ReadId(IO::ByteStringReader& r) {
+    try {
+      return static_cast<std::uint16_t>(r.ReadShortLE());
+    } catch (...) {
+      Wire::RethrowAsDecodeError(r, "CmdId");
+    }
+  }
+
   using Response = ::Zuq::Comm::Response;
   using Request = ::Zuq::Comm::Request;
 
