@@ -76,6 +76,8 @@ class ByteStringReader {
  private:
   template <std::size_t N>
   void ReadRaw(std::uint8_t (&out)[N]);
+  template <class S, bool LittleEndian>
+  S ReadFixed();
   void Seek(std::size_t position);
 
   ByteString _bytes;
