@@ -36,9 +36,19 @@ class VLong {
   static std::size_t EncodedLength(std::int64_t v);
   // Decodes one VLong; when the bytes end inside the value, gives none and leaves the
   // reader's position unchanged (the framing code's "wait for more bytes").
-  static std::optional<std::int64_t> TryRead(ByteStringReader& reader);
+  static std::optional<std::int64_t> TryRead(ByteStringReader& reader) {
+    std::int64_t value = 0;
+    std::size_t count = 0;
+    if (Read(reader, value, count)) return value;
+    reader.Rewind(count);
+    return std::nullopt;
+  }
 
  private:
+  // Reads one VLong into `value`; false when the bytes ran out. `count` is left at the bytes
+  // consumed either way. (An out-parameter, not an optional: it is every decoder's hot path.)
+  static bool Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count);
+
   std::int64_t _value;
 };
 

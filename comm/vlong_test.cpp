@@ -73,10 +73,27 @@ TEST(VLong, EveryValueSurvivesARoundTrip) {
     // Spread the magnitudes so that every encoded length is common.
     values.push_back(static_cast<std::int64_t>(rng()) >> (rng() % 64));
   }
+  ByteString all;
   for (std::int64_t v : values) {
     ByteStringReader reader(VLong(v).ToByteString());
     ASSERT_EQ(VLong(reader).V(), v);
     ASSERT_EQ(reader.Length(), 0u);
+    all.Add(VLong(v).ToByteString());
+  }
+  // Back to back in one chunk, and in one byte per slice: values are then decoded both in
+  // place and byte by byte across slice boundaries.
+  ByteString flat(all.ToArray());
+  ByteString bytewise;
+  for (std::size_t i = 0; i < 20000; ++i) bytewise.Add(std::vector<std::uint8_t>{flat[i]});
+  ByteStringReader flatReader(flat);
+  for (std::int64_t v : values) ASSERT_EQ(VLong(flatReader).V(), v);
+  ByteStringReader byteReader(bytewise);
+  for (std::size_t i = 0; byteReader.Length() > 0; ++i) {
+    if (auto v = VLong::TryRead(byteReader)) {
+      ASSERT_EQ(*v, values[i]);
+    } else {
+      break;  // the cut fell inside a value
+    }
   }
 }
 
