@@ -80,32 +80,32 @@ Packet Packet::Encode(const PacketCipher& cipher) const {
   return Packet(cipher.Encrypt(ToByteString()), true);
 }
 
-std::optional<Packet> Packet::Decode(const PacketCipher& cipher) const {
-  if (!_encrypted) return *this;
+Option<Packet> Packet::Decode(const PacketCipher& cipher) const {
+  if (!_encrypted) return Option<Packet>(*this);
   ByteStringReader reader(cipher.Decrypt(_bytes));
   auto length = VLong::TryRead(reader);
-  if (!length) return std::nullopt;
+  if (!length) return None;
   std::uint64_t n = Magnitude(*length);
   std::size_t remaining = reader.Length();
-  if (remaining < 2 || n > remaining - 2) return std::nullopt;  // "Packet corrupted"
+  if (remaining < 2 || n > remaining - 2) return None;  // "Packet corrupted"
   ByteString body = reader.ReadByteString(static_cast<std::size_t>(n));
   std::int16_t crc = reader.ReadShortLE();
   std::int16_t computed = CalcCrc(body);
-  if (crc != computed) return std::nullopt;  // "Invalid CRC"
-  return Packet(std::move(body), *length < 0, computed);
+  if (crc != computed) return None;  // "Invalid CRC"
+  return Option<Packet>(Packet(std::move(body), *length < 0, computed));
 }
 
 void PacketReader::Fail(std::string message, std::vector<Packet> completed) {
-  _failure = message;
+  _failure = Option<std::string>(message);
   _previousBytes = ByteString();
   throw PacketStreamError(message, std::move(completed));
 }
 
-std::optional<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
+Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
   if (_failure) throw PacketStreamError(*_failure, {});
   _previousBytes.Add(received);
   // A long frame may arrive in many small pieces: wait without rereading what is held.
-  if (_state == 1 && _previousBytes.Length() < _length + 2) return std::nullopt;
+  if (_state == 1 && _previousBytes.Length() < _length + 2) return None;
   ByteStringReader reader(_previousBytes);
   std::vector<Packet> packets;
   for (;;) {
@@ -134,8 +134,8 @@ std::optional<std::vector<Packet>> PacketReader::Pickup(const ByteString& receiv
     }
   }
   _previousBytes = _previousBytes.Drop(reader.Position());
-  if (packets.empty()) return std::nullopt;
-  return packets;
+  if (packets.empty()) return None;
+  return Option<std::vector<Packet>>(std::move(packets));
 }
 
 }  // namespace Zuq::Comm::IO

@@ -5,6 +5,7 @@
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
 #include "comm/message.h"
 
 namespace Zuq::Comm {
@@ -29,6 +30,7 @@ class Position {
   virtual void Y(T y) = 0;
   virtual T Z() const = 0;
   virtual void Z(T z) = 0;
+  virtual std::shared_ptr<JObject> ToJValue() const = 0;
   virtual Float3 ToFloat3() const = 0;
   virtual IO::ByteString ToByteString() const = 0;
   virtual std::int32_t Size() const = 0;
@@ -47,6 +49,11 @@ class IntPosition3 final : public Position<std::int32_t> {
   void Y(std::int32_t y) override { _y = y; }
   std::int32_t Z() const override { return _z; }
   void Z(std::int32_t z) override { _z = z; }
+  // {"x": ..., "y": ..., "z": ...}
+  std::shared_ptr<JObject> ToJValue() const override;
+  // Reads "x", "y" and "z"; throws GeneralError "parameter x not found" or "Invalid JSON type
+  // for x" (and so on) for the first field missing or not a number.
+  static IntPosition3 FromJValue(const JObject& object);
   Float3 ToFloat3() const override;
   IO::ByteString ToByteString() const override;
   std::int32_t Size() const override { return 12; }
@@ -89,6 +96,11 @@ class AreaUserPosition {
   void ExParam(std::int64_t v) { _exParam = v; }
 
   IO::ByteString ToByteString() const;
+  // {"userid", "pos", "pose", "equipVersion", "exParam"}, in that order.
+  std::shared_ptr<JObject> ToJValue() const;
+  // Reads the fields in wire order; throws GeneralError naming the first field missing or of
+  // the wrong kind ("parameter pos not found", "Invalid JSON type for pose", ...).
+  static AreaUserPosition FromJValue(const JObject& object);
 
  private:
   std::int64_t _userId;

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
 
 namespace Zuq::Comm::IO {
 
@@ -29,6 +31,7 @@ class VLong {
 
   // The wire form as a one-slice ByteString.
   ByteString ToByteString() const;
+  std::shared_ptr<JInt> ToJValue() const { return std::make_shared<JInt>(_value); }
 
   // Writes the wire form of v into out (at least MaxBytes long); returns the byte count.
   static std::size_t Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out);

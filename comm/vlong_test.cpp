@@ -203,5 +203,51 @@ TEST(Token, TakesSixteenBytesAsTheyAre) {
   EXPECT_THROW(Token{reader}, OutOfRangeError);
 }
 
+TEST(Token, PrintsAndReadsUpperCaseHex) {
+  Bytes raw(16);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(0xF0 + i * 3);
+  Token token{ByteString(raw)};
+  auto json = token.ToJValue();
+  EXPECT_EQ(json->ToJsonString(), R"({"token":"F0F3F6F9FCFF0205080B0E1114171A1D"})");
+  EXPECT_EQ(Token::FromJValue(*json), token);
+
+  auto object = [](JValuePtr value) {
+    JObject o;
+    o.Add("token", std::move(value));
+    return o;
+  };
+  std::string hex = "f0f3f6f9fcff0205080b0e1114171a1d";
+  EXPECT_EQ(Token::FromJValue(object(std::make_shared<JString>(hex + "7"))), token);
+
+  struct Case {
+    const char* what;
+    JObject json;
+    bool format;
+  };
+  std::vector<Case> bad;
+  bad.push_back({"no field", JObject(), false});
+  bad.push_back({"a number", object(std::make_shared<JInt>(5)), false});
+  bad.push_back({"null text", object(std::make_shared<JString>()), false});
+  bad.push_back({"15 bytes", object(std::make_shared<JString>(hex.substr(2))), false});
+  bad.push_back({"17 bytes", object(std::make_shared<JString>(hex + "00")), false});
+  bad.push_back({"not hex", object(std::make_shared<JString>("G" + hex.substr(1))), true});
+  for (const auto& c : bad) {
+    try {
+      Token::FromJValue(c.json);
+      ADD_FAILURE() << c.what;
+    } catch (const FormatError&) {
+      EXPECT_TRUE(c.format) << c.what;
+    } catch (const GeneralError&) {
+      EXPECT_FALSE(c.format) << c.what;
+    }
+  }
+}
+
+TEST(VLongAndStringN, GiveTheirJsonValues) {
+  EXPECT_EQ(VLong(-5).ToJValue()->ToJsonString(), "-5");
+  EXPECT_EQ(String2("ab").ToJValue()->ToJsonString(), R"("ab")");
+  EXPECT_EQ(String2().ToJValue()->ToJsonString(), "null");
+}
+
 }  // namespace
 }  // namespace Zuq::Comm::IO
