@@ -1,24 +1,23 @@
 #pragma once
 
-// How the connection pump turns a message body into a message: each protocol's decoder (the
-// login, API, real-time and client-to-client decoders) implements it.
-
 #include <memory>
 
 #include "comm/byte_string_reader.h"
 #include "comm/message.h"
+#include "comm/option.h"
 
 namespace Zuq::Comm {
 
+// Turns the bytes of one message (command id first) into the message, or none for a command
+// id the decoder does not know. Implemented by each protocol's decoder; the connection pump
+// calls DecodeResponse on every frame it receives, and a fake server calls DecodeRequest.
+// Bytes cut short or otherwise malformed raise an error; the connection pump logs it and drops
+// the connection.
 class Decoder {
  public:
   virtual ~Decoder() = default;
-  // The request at the reader (its command id first), or null for an id the protocol does
-  // not know. May raise on a body that does not read.
-  virtual std::shared_ptr<Request> DecodeRequest(IO::ByteStringReader& reader) const = 0;
-  // The response at the reader, or null for an id the protocol does not know. May raise on a
-  // body that does not read.
-  virtual std::shared_ptr<Response> DecodeResponse(IO::ByteStringReader& reader) const = 0;
+  virtual Option<std::shared_ptr<Request>> DecodeRequest(IO::ByteStringReader& reader) = 0;
+  virtual Option<std::shared_ptr<Response>> DecodeResponse(IO::ByteStringReader& reader) = 0;
 };
 
 }  // namespace Zuq::Comm
