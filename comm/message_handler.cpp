@@ -45,9 +45,8 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
     if (!inner) continue;
     try {
       IO::ByteStringReader reader(inner->Body());
-      if (std::shared_ptr<Response> response = _decoder->DecodeResponse(reader)) {
-        outcome.responses.push_back(std::move(response));
-      }
+      Option<std::shared_ptr<Response>> response = _decoder->DecodeResponse(reader);
+      if (response.NonEmpty() && *response) outcome.responses.push_back(*response);
     } catch (const std::exception& e) {
       failure = FullText(e);
       break;

@@ -38,13 +38,13 @@ class TestDecoder : public Decoder {
   static constexpr std::int16_t kFailingCmdId = 0x7FFF;
   static constexpr const char* kFailure = "test decoder refuses this body";
 
-  std::shared_ptr<Response> DecodeResponse(IO::ByteStringReader& reader) const override {
+  Option<std::shared_ptr<Response>> DecodeResponse(IO::ByteStringReader& reader) override {
     std::int16_t cmdId = reader.ReadShortLE();
     if (cmdId == kFailingCmdId) throw GeneralError(kFailure);
-    if ((cmdId & 0xFF00) != 0x0100) return nullptr;
-    return std::make_shared<TestResponse>(cmdId, reader);
+    if ((cmdId & 0xFF00) != 0x0100) return None;
+    return Some(std::shared_ptr<Response>(std::make_shared<TestResponse>(cmdId, reader)));
   }
-  std::shared_ptr<Request> DecodeRequest(IO::ByteStringReader&) const override { return nullptr; }
+  Option<std::shared_ptr<Request>> DecodeRequest(IO::ByteStringReader&) override { return None; }
 };
 
 // One response (header only, status 0) framed twice, as it travels on the wire.
