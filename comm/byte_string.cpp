@@ -1,0 +1,204 @@
+#include "comm/byte_string.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace Zuq::Comm::IO {
+
+namespace {
+
+// A chunk that owns a vector: the vector's buffer becomes the slice's storage without a copy.
+std::shared_ptr<const std::uint8_t[]> ChunkOf(std::vector<std::uint8_t> bytes) {
+  auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return {owner, owner->data()};
+}
+
+[[noreturn]] void ThrowRange(const char* what) {
+  throw OutOfRangeError(what);
+}
+
+}  // namespace
+
+ByteString::PartBytes::PartBytes(std::vector<std::uint8_t> bytes) : _length(bytes.size()) {
+  _chunk = ChunkOf(std::move(bytes));
+}
+
+ByteString::PartBytes::PartBytes(const PartBytes& part, std::size_t begin, std::size_t length)
+    : _chunk(part._chunk), _begin(part._begin + begin), _length(length) {
+  if (begin > part._length || length > part._length - begin) ThrowRange("slice outside its part");
+}
+
+std::uint8_t ByteString::PartBytes::operator[](std::size_t n) const {
+  if (n >= _length) ThrowRange("index outside the slice");
+  return _chunk[_begin + n];
+}
+
+std::vector<std::uint8_t> ByteString::PartBytes::Bytes() const {
+  auto view = View();
+  return {view.begin(), view.end()};
+}
+
+ByteString::ByteString(std::vector<std::uint8_t> bytes) {
+  AddPart(PartBytes(std::move(bytes)));
+}
+
+ByteString::ByteString(std::uint8_t b) : ByteString(std::vector<std::uint8_t>{b}) {}
+
+ByteString::ByteString(std::initializer_list<std::uint8_t> bytes)
+    : ByteString(std::vector<std::uint8_t>(bytes)) {}
+
+ByteString ByteString::CopyOf(std::span<const std::uint8_t> bytes) {
+  return ByteString(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+ByteString ByteString::CopyOf(std::string_view bytes) {
+  return ByteString(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void ByteString::AddPart(PartBytes part) {
+  _length += part.Length();
+  _parts.push_back(std::move(part));
+}
+
+ByteString& ByteString::Add(std::vector<std::uint8_t> bytes) {
+  AddPart(PartBytes(std::move(bytes)));
+  return *this;
+}
+
+ByteString& ByteString::Add(const ByteString& other) {
+  if (&other == this) {
+    auto copy = other._parts;
+    for (auto& part : copy) AddPart(std::move(part));
+    return *this;
+  }
+  _parts.reserve(_parts.size() + other._parts.size());
+  for (const auto& part : other._parts) AddPart(part);
+  return *this;
+}
+
+std::uint8_t ByteString::GetValue(std::size_t n) const {
+  if (n >= _length) ThrowRange("index outside the byte string");
+  for (const auto& part : _parts) {
+    if (n < part.Length()) return part.View()[n];
+    n -= part.Length();
+  }
+  ThrowRange("index outside the byte string");
+}
+
+std::vector<std::uint8_t> ByteString::GetBytes(std::size_t begin, std::size_t end) const {
+  if (begin > end || end > _length || _parts.empty()) ThrowRange("range outside the byte string");
+  std::vector<std::uint8_t> out(end - begin);
+  std::size_t written = 0;
+  for (const auto& part : _parts) {
+    if (written == out.size()) break;
+    auto view = part.View();
+    if (begin >= view.size()) {
+      begin -= view.size();
+      continue;
+    }
+    std::size_t n = std::min(out.size() - written, view.size() - begin);
+    std::memcpy(out.data() + written, view.data() + begin, n);
+    written += n;
+    begin = 0;
+  }
+  return out;
+}
+
+ByteString ByteString::Slice(std::size_t begin, std::size_t end) const {
+  if (begin > end || end > _length || _parts.empty()) ThrowRange("range outside the byte string");
+  ByteString out;
+  std::size_t count = end - begin;
+  for (const auto& part : _parts) {
+    if (count == 0) break;
+    if (begin >= part.Length()) {
+      begin -= part.Length();
+      continue;
+    }
+    std::size_t n = std::min(count, part.Length() - begin);
+    out.AddPart(begin == 0 && n == part.Length() ? part : PartBytes(part, begin, n));
+    count -= n;
+    begin = 0;
+  }
+  if (out._parts.empty()) out.AddPart(PartBytes(_parts.front(), 0, 0));
+  return out;
+}
+
+ByteString ByteString::Drop(std::size_t n) const {
+  ByteString out;
+  for (const auto& part : _parts) {
+    if (n >= part.Length() && n > 0) {
+      n -= part.Length();
+    } else if (n > 0) {
+      out.AddPart(PartBytes(part, n, part.Length() - n));
+      n = 0;
+    } else {
+      out.AddPart(part);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> ByteString::ToArray() const {
+  std::vector<std::uint8_t> out(_length);
+  std::size_t written = 0;
+  for (const auto& part : _parts) {
+    auto view = part.View();
+    if (!view.empty()) std::memcpy(out.data() + written, view.data(), view.size());
+    written += view.size();
+  }
+  return out;
+}
+
+std::string ByteString::ToString() const {
+  std::string out = "ByteString(";
+  bool first = true;
+  for (const auto& part : _parts) {
+    for (std::uint8_t b : part.View()) {
+      if (!first) out += ", ";
+      out += std::to_string(b);
+      first = false;
+    }
+  }
+  out += ')';
+  return out;
+}
+
+bool operator==(const ByteString& a, const ByteString& b) {
+  if (a._length != b._length) return false;
+  // Walk both slice lists side by side, comparing the overlapping runs.
+  std::size_t ia = 0, ib = 0, oa = 0, ob = 0;
+  std::size_t left = a._length;
+  while (left > 0) {
+    auto va = a._parts[ia].View();
+    auto vb = b._parts[ib].View();
+    if (oa == va.size()) {
+      ++ia, oa = 0;
+      continue;
+    }
+    if (ob == vb.size()) {
+      ++ib, ob = 0;
+      continue;
+    }
+    std::size_t n = std::min(va.size() - oa, vb.size() - ob);
+    if (std::memcmp(va.data() + oa, vb.data() + ob, n) != 0) return false;
+    oa += n, ob += n, left -= n;
+  }
+  return true;
+}
+
+ByteString operator+(const ByteString& a, const ByteString& b) {
+  ByteString out;
+  out._parts.reserve(a._parts.size() + b._parts.size());
+  out.Add(a);
+  out.Add(b);
+  return out;
+}
+
+ByteString operator+(ByteString&& a, const ByteString& b) {
+  ByteString out = std::move(a);
+  out.Add(b);
+  return out;
+}
+
+}  // namespace Zuq::Comm::IO

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/errors.h"
+
+namespace Zuq::Comm::IO {
+
+// An immutable rope of byte slices: the one type through which every byte sent to or
+// received from a server passes. Appending, concatenating, dropping and slicing share the
+// underlying chunks and never copy a byte; chunks are immutable once a rope holds them, so a
+// rope can be shared freely between copies (one thread at a time per rope object).
+class ByteString {
+ public:
+  // One slice: a window of a shared, immutable chunk.
+  class PartBytes {
+   public:
+    // The whole of `bytes`, which the slice takes over.
+    explicit PartBytes(std::vector<std::uint8_t> bytes);
+    // A window [begin, begin + length) inside `part`, sharing its chunk; begin is relative to
+    // the part. Throws OutOfRangeError when the window does not fit inside the part.
+    PartBytes(const PartBytes& part, std::size_t begin, std::size_t length);
+
+    std::size_t Length() const { return _length; }
+    // Byte n of the window; throws OutOfRangeError unless n < Length().
+    std::uint8_t operator[](std::size_t n) const;
+    // A copy of the window's bytes.
+    std::vector<std::uint8_t> Bytes() const;
+    // The window itself, valid as long as any rope or slice holds the chunk.
+    std::span<const std::uint8_t> View() const { return {_chunk.get() + _begin, _length}; }
+
+   private:
+    std::shared_ptr<const std::uint8_t[]> _chunk;
+    std::size_t _begin = 0;
+    std::size_t _length = 0;
+  };
+
+  // The empty rope: no slices, length 0.
+  ByteString() = default;
+  // One slice over `bytes`, taken over without copying.
+  explicit ByteString(std::vector<std::uint8_t> bytes);
+  // One slice over a single byte.
+  explicit ByteString(std::uint8_t b);
+  // One slice over the listed bytes: ByteString{0x80, 0xFF, 0xFF}.
+  ByteString(std::initializer_list<std::uint8_t> bytes);
+  // One slice over a copy of `bytes`.
+  static ByteString CopyOf(std::span<const std::uint8_t> bytes);
+  static ByteString CopyOf(std::string_view bytes);
+
+  std::size_t Length() const { return _length; }
+  bool IsEmpty() const { return _length == 0; }
+
+  // Append a slice over `bytes` (or every slice of `other`, shared) to this rope; returns it.
+  ByteString& Add(std::vector<std::uint8_t> bytes);
+  ByteString& Add(const ByteString& other);
+
+  // The byte at content index n; throws OutOfRangeError unless n < Length().
+  std::uint8_t GetValue(std::size_t n) const;
+  std::uint8_t operator[](std::size_t n) const { return GetValue(n); }
+
+  // A copy of the content bytes [begin, end). Throws OutOfRangeError when begin > end or
+  // end > Length(); a rope with no slices at all fails even for an empty range, any other
+  // rope gives an empty array for it.
+  std::vector<std::uint8_t> GetBytes(std::size_t begin, std::size_t end) const;
+  // The content [begin, end) as a rope sharing this rope's chunks (checked as GetBytes).
+  ByteString Slice(std::size_t begin, std::size_t end) const;
+  // A rope without the first n bytes, sharing the chunks; n >= Length() gives an empty rope.
+  ByteString Drop(std::size_t n) const;
+  // The whole content as one array (empty for a rope with no slices).
+  std::vector<std::uint8_t> ToArray() const;
+  // "ByteString(1, 2, 3)"; an empty rope gives "ByteString()".
+  std::string ToString() const;
+
+  // The slices in content order, for walking the content without copying (checksums, sends).
+  std::span<const PartBytes> Parts() const { return _parts; }
+
+  // Content equality: same length, same byte at every index.
+  friend bool operator==(const ByteString& a, const ByteString& b);
+  // A new rope: the left operand's slices then the right operand's, shared; neither changes.
+  friend ByteString operator+(const ByteString& a, const ByteString& b);
+  friend ByteString operator+(ByteString&& a, const ByteString& b);
+
+ private:
+  void AddPart(PartBytes part);
+
+  std::vector<PartBytes> _parts;
+  std::size_t _length = 0;
+};
+
+}  // namespace Zuq::Comm::IO

@@ -1,0 +1,162 @@
+#include "comm/byte_string_helper.h"
+
+#include <bit>
+#include <cstring>
+
+namespace Zuq::Comm::IO {
+
+namespace {
+
+template <class U>
+ByteString StoreLE(U v) {
+  std::vector<std::uint8_t> out(sizeof(U));
+  for (std::size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  return ByteString(std::move(out));
+}
+
+template <class U>
+ByteString StoreBE(U v) {
+  std::vector<std::uint8_t> out(sizeof(U));
+  for (std::size_t i = 0; i < sizeof(U); ++i) {
+    out[sizeof(U) - 1 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  return ByteString(std::move(out));
+}
+
+}  // namespace
+
+ByteString ByteStringHelper::ByteToByteString(std::uint8_t b) {
+  return ByteString(b);
+}
+
+ByteString ByteStringHelper::LE::ShortToByteString(std::int16_t v) {
+  return StoreLE(static_cast<std::uint16_t>(v));
+}
+ByteString ByteStringHelper::LE::IntToByteString(std::int32_t v) {
+  return StoreLE(static_cast<std::uint32_t>(v));
+}
+ByteString ByteStringHelper::LE::LongToByteString(std::int64_t v) {
+  return StoreLE(static_cast<std::uint64_t>(v));
+}
+ByteString ByteStringHelper::LE::FloatToByteString(float v) {
+  return StoreLE(std::bit_cast<std::uint32_t>(v));
+}
+ByteString ByteStringHelper::LE::DoubleToByteString(double v) {
+  return StoreLE(std::bit_cast<std::uint64_t>(v));
+}
+
+ByteString ByteStringHelper::BE::ShortToByteString(std::int16_t v) {
+  return StoreBE(static_cast<std::uint16_t>(v));
+}
+ByteString ByteStringHelper::BE::IntToByteString(std::int32_t v) {
+  return StoreBE(static_cast<std::uint32_t>(v));
+}
+ByteString ByteStringHelper::BE::LongToByteString(std::int64_t v) {
+  return StoreBE(static_cast<std::uint64_t>(v));
+}
+ByteString ByteStringHelper::BE::FloatToByteString(float v) {
+  return StoreBE(std::bit_cast<std::uint32_t>(v));
+}
+ByteString ByteStringHelper::BE::DoubleToByteString(double v) {
+  return StoreBE(std::bit_cast<std::uint64_t>(v));
+}
+
+std::array<std::uint8_t, 4> FloatConverter::FloatToByteArray(float v) {
+  std::array<std::uint8_t, 4> out{};
+  auto bits = std::bit_cast<std::uint32_t>(v);
+  for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return out;
+}
+
+std::array<std::uint8_t, 8> FloatConverter::DoubleToByteArray(double v) {
+  std::array<std::uint8_t, 8> out{};
+  auto bits = std::bit_cast<std::uint64_t>(v);
+  for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return out;
+}
+
+float FloatConverter::ByteArrayToFloat(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4) throw OutOfRangeError("fewer than 4 bytes for a float");
+  std::uint32_t bits = 0;
+  for (std::size_t i = 4; i-- > 0;) bits = (bits << 8) | bytes[i];
+  return std::bit_cast<float>(bits);
+}
+
+double FloatConverter::ByteArrayToDouble(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 8) throw OutOfRangeError("fewer than 8 bytes for a double");
+  std::uint64_t bits = 0;
+  for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | bytes[i];
+  return std::bit_cast<double>(bits);
+}
+
+std::int32_t FloatConverter::FloatToInt(float v) {
+  return std::bit_cast<std::int32_t>(v);
+}
+float FloatConverter::IntToFloat(std::int32_t v) {
+  return std::bit_cast<float>(v);
+}
+std::int64_t FloatConverter::DoubleToLong(double v) {
+  return std::bit_cast<std::int64_t>(v);
+}
+double FloatConverter::LongToDouble(std::int64_t v) {
+  return std::bit_cast<double>(v);
+}
+
+std::int32_t BitMask::_BitMask(std::int32_t bits) {
+  if (bits < 0 || bits > 8) throw GeneralError("Invalid bit size");
+  return (1 << bits) - 1;
+}
+
+std::int64_t ByteStringBitsReader::ReadBits(std::int32_t bits) {
+  std::int64_t result = 0;
+  while (bits > 0) {
+    if (_bitLeft == 0) {
+      _lastByte = _reader.ReadByte();
+      _bitLeft = 8;
+    }
+    if (bits < _bitLeft) {
+      std::int64_t taken = (_lastByte >> (_bitLeft - bits)) & _BitMask(bits);
+      _bitLeft -= bits;
+      return static_cast<std::int64_t>(static_cast<std::uint64_t>(result) << bits) | taken;
+    }
+    result = static_cast<std::int64_t>(static_cast<std::uint64_t>(result) << _bitLeft) |
+             (_lastByte & _BitMask(_bitLeft));
+    bits -= _bitLeft;
+    _bitLeft = 0;
+  }
+  return result;
+}
+
+void ByteStringBitsWriter::writeBits(std::int64_t v, std::int32_t bits) {
+  if (bits <= 0) return;
+  auto u = static_cast<std::uint64_t>(v);
+  while (bits >= _bitLeft) {
+    std::uint64_t high = bits - _bitLeft < 64 ? u >> (bits - _bitLeft) : 0;
+    _bytes.push_back(static_cast<std::uint8_t>(
+        (_lastByte << _bitLeft) + static_cast<std::int32_t>(high & _BitMask(_bitLeft))));
+    bits -= _bitLeft;
+    _bitLeft = 8;
+    _lastByte = 0;
+  }
+  if (bits > 0) {
+    _lastByte = (_lastByte << bits) + static_cast<std::int32_t>(u & _BitMask(bits));
+    _bitLeft -= bits;
+  }
+}
+
+ByteString ByteStringBitsWriter::ToByteString() {
+  if (_bitLeft < 8) {
+    _bytes.push_back(static_cast<std::uint8_t>(_lastByte << _bitLeft));
+    _bitLeft = 8;
+    _lastByte = 0;
+  }
+  return ByteString::CopyOf(_bytes);
+}
+
+ByteString ByteStringBitsWriter::write(const std::function<void(ByteStringBitsWriter&)>& action) {
+  ByteStringBitsWriter writer;
+  action(writer);
+  return writer.ToByteString();
+}
+
+}  // namespace Zuq::Comm::IO

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "comm/byte_string.h"
+
+namespace Zuq::Comm::IO {
+
+// A read cursor over a ByteString. Every read fetches all its bytes before it moves: a read
+// that runs past the end throws OutOfRangeError and leaves the position where it was.
+// Multi-byte values are read straight out of the current slice when they lie inside it.
+class ByteStringReader {
+ public:
+  explicit ByteStringReader(ByteString bytes);
+
+  // Bytes after the position (0 when the position is at or past the end).
+  std::size_t Length() const {
+    return _position < _bytes.Length() ? _bytes.Length() - _position : 0;
+  }
+  std::size_t Position() const { return _position; }
+  // The byte string read (all of it, including what was already read).
+  const ByteString& Bytes() const { return _bytes; }
+
+  std::uint8_t ReadByte() {
+    if (auto b = TryReadByte()) return *b;
+    throw OutOfRangeError("read past the end of the byte string");
+  }
+  // The next byte, or none at the end (the position then stays put).
+  std::optional<std::uint8_t> TryReadByte() {
+    auto parts = _bytes.Parts();
+    while (_part < parts.size()) {
+      auto view = parts[_part].View();
+      std::size_t offset = _position - _partStart;
+      if (offset < view.size()) {
+        ++_position;
+        return view[offset];
+      }
+      _partStart += view.size();
+      ++_part;
+    }
+    return std::nullopt;
+  }
+  std::int16_t ReadShortLE();
+  std::int16_t ReadShortBE();
+  std::int32_t ReadIntLE();
+  std::int32_t ReadIntBE();
+  std::int64_t ReadLongLE();
+  std::int64_t ReadLongBE();
+  float ReadFloatLE();
+  float ReadFloatBE();
+  double ReadDoubleLE();
+  double ReadDoubleBE();
+
+  // A copy of the next l bytes. The count is checked against the bytes remaining before
+  // anything is allocated, so a count taken from the wire cannot size an allocation.
+  std::vector<std::uint8_t> ReadBytes(std::size_t l);
+  // The next l bytes as a rope sharing the chunks (checked as ReadBytes).
+  ByteString ReadByteString(std::size_t l);
+
+  // Move forward l bytes, unchecked: the position may pass the end (Length() is then 0 and
+  // every read fails).
+  void Skip(std::size_t l);
+  // Move back l bytes, not below 0.
+  void Rewind(std::size_t l);
+  // Forget what was read: the byte string becomes the unread rest, the position 0.
+  void Initialize();
+
+ private:
+  template <std::size_t N>
+  void ReadRaw(std::uint8_t (&out)[N]);
+  void Seek(std::size_t position);
+
+  ByteString _bytes;
+  std::size_t _position = 0;
+  // The slice holding _position and the content index where that slice starts; kept in step
+  // with _position so that reads do not walk the slice list.
+  std::size_t _part = 0;
+  std::size_t _partStart = 0;
+};
+
+}  // namespace Zuq::Comm::IO

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "comm/byte_string.h"
+#include "comm/byte_string_reader.h"
+
+namespace Zuq::Comm {
+
+// The base of every protocol message. Wire form of the header, little-endian: CmdId (2
+// bytes), Timestamp (8 bytes), then the message's own fields. The network client keeps its
+// request id in Timestamp.
+class Request {
+ public:
+  virtual ~Request() = default;
+
+  virtual std::int16_t CmdId() const = 0;
+  // The header; a message with fields of its own appends them.
+  virtual IO::ByteString ToByteString() const;
+
+  std::int64_t Timestamp() const { return _timestamp; }
+  void Timestamp(std::int64_t timestamp) { _timestamp = timestamp; }
+  int Importance() const { return 1; }
+
+ protected:
+  explicit Request(std::int64_t timestamp) : _timestamp(timestamp) {}
+  // Reads Timestamp only: the decoder has already consumed the command id.
+  explicit Request(IO::ByteStringReader& reader) : _timestamp(reader.ReadLongLE()) {}
+  Request(const Request&) = default;
+  Request& operator=(const Request&) = default;
+
+ private:
+  std::int64_t _timestamp;
+};
+
+// The base of every server answer: the request header plus ResultStatus (2 bytes; 0 is
+// success).
+class Response : public Request {
+ public:
+  IO::ByteString ToByteString() const override;
+
+  std::int16_t ResultStatus() const { return _resultStatus; }
+  void ResultStatus(std::int16_t status) { _resultStatus = status; }
+
+ protected:
+  Response(std::int64_t timestamp, std::int16_t resultStatus)
+      : Request(timestamp), _resultStatus(resultStatus) {}
+  // Reads Timestamp then ResultStatus (the command id is already consumed).
+  explicit Response(IO::ByteStringReader& reader)
+      : Request(reader), _resultStatus(reader.ReadShortLE()) {}
+  Response(const Response&) = default;
+  Response& operator=(const Response&) = default;
+
+ private:
+  std::int16_t _resultStatus;
+};
+
+}  // namespace Zuq::Comm

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "comm/byte_string.h"
+#include "comm/errors.h"
+
+namespace Zuq::Comm::IO {
+
+// Turns a frame into its wire body and back. Nothing on the wire is enciphered: the only
+// cipher is the identity, and an "encrypted" frame merely carries an inner frame as its body.
+class PacketCipher {
+ public:
+  virtual ~PacketCipher() = default;
+  virtual ByteString Encrypt(const ByteString& bytes) const = 0;
+  virtual ByteString Decrypt(const ByteString& bytes) const = 0;
+};
+
+class DummyPacketCipher final : public PacketCipher {
+ public:
+  ByteString Encrypt(const ByteString& bytes) const override { return bytes; }
+  ByteString Decrypt(const ByteString& bytes) const override { return bytes; }
+};
+
+// One frame: VLong(body length, negated when Encrypted), the body, the body's checksum (2
+// bytes, little-endian). One message on the wire is framed twice:
+//   VLong(-N) [ VLong(L) message[L] crc(message) ] crc(the N inner bytes)
+class Packet {
+ public:
+  // The largest frame length, in body bytes, that the packet reader accepts.
+  static constexpr std::int64_t MAX_PACKET_SIZE = 5000;
+
+  // Stores the body and computes its checksum.
+  Packet(ByteString body, bool encrypted);
+
+  const ByteString& Body() const { return _bytes; }
+  std::size_t Length() const { return _bytes.Length(); }
+  bool Encrypted() const { return _encrypted; }
+  std::int16_t Crc() const { return _crc; }
+
+  // The complement of the 16-bit sum of the bytes taken as signed 8-bit values; an empty
+  // body gives FFFF (-1).
+  static std::int16_t CalcCrc(const ByteString& bytes);
+  static std::int16_t CalcCrc(std::span<const std::uint8_t> bytes);
+
+  // The frame: length field, body, checksum.
+  ByteString ToByteString() const;
+  // This packet when already encrypted; otherwise a new encrypted packet whose body is this
+  // frame passed through the cipher.
+  Packet Encode(const PacketCipher& cipher) const;
+  // This packet when not encrypted; otherwise the inner frame of its body, or none when that
+  // frame is malformed (bad length, short, or a checksum that does not match).
+  std::optional<Packet> Decode(const PacketCipher& cipher) const;
+
+  friend bool operator==(const Packet& a, const Packet& b) {
+    return a._encrypted == b._encrypted && a._bytes == b._bytes;
+  }
+
+ private:
+  friend class PacketReader;
+  Packet(ByteString body, bool encrypted, std::int16_t crc)
+      : _bytes(std::move(body)), _encrypted(encrypted), _crc(crc) {}
+
+  ByteString _bytes;
+  bool _encrypted;
+  std::int16_t _crc;
+};
+
+// A broken byte stream: an outer checksum that does not match ("Packet CRC unmatched 119 <=>
+// -9": received, then computed) or a length field above MAX_PACKET_SIZE ("Invalid Packet
+// Length:Too Long => 5001"). Completed() holds the frames completed before the fault in the
+// same Pickup call, in stream order: deliver them, then drop the connection.
+class PacketStreamError : public GeneralError {
+ public:
+  PacketStreamError(const std::string& message, std::vector<Packet> completed)
+      : GeneralError(message), _completed(std::move(completed)) {}
+  const std::vector<Packet>& Completed() const { return _completed; }
+
+ private:
+  std::vector<Packet> _completed;
+};
+
+// Reassembles outer frames from a TCP byte stream that arrives in pieces of any size.
+// Unconsumed bytes carry over between calls; one reader per connection, one thread at a time.
+class PacketReader {
+ public:
+  // Appends `received` and returns every frame completed so far, in stream order, or none
+  // when no frame was completed. Throws PacketStreamError on a bad checksum or an over-long
+  // length; the stream cannot be resumed after that, and every later call throws the same
+  // error again (with no frames).
+  std::optional<std::vector<Packet>> Pickup(const ByteString& received);
+
+ private:
+  [[noreturn]] void Fail(std::string message, std::vector<Packet> completed);
+
+  std::int32_t _state = 0;  // 0: expecting a length field; 1: waiting for body and checksum
+  std::size_t _length = 0;
+  bool _encrypted = false;
+  ByteString _previousBytes;
+  std::optional<std::string> _failure;
+};
+
+}  // namespace Zuq::Comm::IO

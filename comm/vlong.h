@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "comm/byte_string.h"
+#include "comm/byte_string_reader.h"
+
+namespace Zuq::Comm::IO {
+
+// A signed 64-bit integer in 1 to 10 bytes: byte 0 holds a stop bit (bit 7), the sign (bit 6)
+// and the low 6 bits of the sign-folded magnitude m (m = v for v >= 0, -v - 1 for v < 0);
+// each further byte holds a stop bit and the next 7 bits of m, least significant first; the
+// tenth byte holds bit 62. The stop bit marks the LAST byte. Examples: 0 -> 80, -1 -> C0,
+// 64 -> 00 81, 300 -> 2C 84.
+class VLong {
+ public:
+  static constexpr std::size_t MaxBytes = 10;
+
+  explicit VLong(std::int64_t v = 0) : _value(v) {}
+  // Decodes one VLong, advancing the reader past it. When the bytes end inside the value,
+  // throws OutOfRangeError after consuming the bytes that were there.
+  explicit VLong(ByteStringReader& reader);
+
+  std::int64_t V() const { return _value; }
+  void V(std::int64_t v) { _value = v; }
+
+  // The wire form as a one-slice ByteString.
+  ByteString ToByteString() const;
+
+  // Writes the wire form of v into out (at least MaxBytes long); returns the byte count.
+  static std::size_t Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out);
+  // The number of bytes of v's wire form.
+  static std::size_t EncodedLength(std::int64_t v);
+  // Decodes one VLong; when the bytes end inside the value, gives none and leaves the
+  // reader's position unchanged (the framing code's "wait for more bytes").
+  static std::optional<std::int64_t> TryRead(ByteStringReader& reader);
+
+ private:
+  std::int64_t _value;
+};
+
+}  // namespace Zuq::Comm::IO
