@@ -68,7 +68,7 @@ std::string DescribeForLog(const InnerMessage& envelope);
 
 using ActorMailbox = Mailbox<InnerMessage>;
 
-class Actor : public IReceiver {
+class Actor : public virtual IReceiver {
  public:
   bool IsTerminated() const { return _isTerminated.load(std::memory_order_acquire); }
   // Kept for callers that mark an actor as one that must not hold the process; every actor is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comm/testing/log_capture.h"
+#include "comm/timer_service.h"
 
 namespace Zuq::Comm {
 namespace {
@@ -194,6 +195,24 @@ TEST(ActorSystem, MainContextKeepsOnlyRecentReplies) {
   }
   EXPECT_EQ(kept, static_cast<int>(ActorSystem::MainContextCapacity));
   EXPECT_EQ(first, 1000 - kept);
+}
+
+TEST(ActorSystemDeathTest, AProcessWithRunningActorsExitsWithoutHanging) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // One actor owned by static storage, busy with a queue; one that only waits; timers
+        // pending on the process-wide service.
+        static ActorHandle kept =
+            ActorSystem::ActorOf([](const ActorRefPtr&, const Msg&) { return Matcher(true); });
+        for (int i = 0; i < 1000; ++i) kept->Tell(MakeNum(0, i));
+        static ActorHandle idle = ActorSystem::ActorOf(std::make_shared<SimpleActor>(
+            [](const ActorRefPtr&, const Msg&) { return Matcher(true); }));
+        idle.GetActor()->SetIsBackground(false);
+        TimerService::Default()->Schedule(std::chrono::hours(1), std::chrono::hours(1), [] {});
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
