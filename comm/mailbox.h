@@ -81,18 +81,21 @@ class Mailbox {
 
   // Queues `v`, or drops it with a warning when the mailbox is disabled.
   void Post(T v) {
-    std::unique_lock lock(_lock);
-    // Tested under the lock, so that nothing slips in behind the freeze and clear at the end of
-    // an actor's loop.
-    if (!Enabled()) {
-      lock.unlock();
-      Detail::WarnIgnoredPost(DescribeForLog(v));
-      return;
+    if (!TryPost(v)) Detail::WarnIgnoredPost(DescribeForLog(v));
+  }
+
+  // Queues `v` when the mailbox is enabled; false, with `v` left untouched, when it is not.
+  bool TryPost(T& v) {
+    {
+      std::lock_guard lock(_lock);
+      // Tested under the lock, so that nothing slips in behind the freeze and clear at the end
+      // of an actor's loop.
+      if (!Enabled()) return false;
+      PostLocked(std::move(v));
+      _signalled = true;
     }
-    PostLocked(std::move(v));
-    _signalled = true;
-    lock.unlock();
     _ev.notify_one();
+    return true;
   }
 
   void Clear() {

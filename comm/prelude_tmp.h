@@ -22,21 +22,48 @@ class Matcher {
  private:
   bool _m;
 };
+enum class LogLevel { Debug, Info, Warning, Error };
+struct LogEvent {
+  LogLevel Level;
+  std::string Message;
+};
 struct Logger {
   static std::function<void(const std::string&)>& Sink() {
     static std::function<void(const std::string&)> s;
     return s;
   }
-  static void Out(const std::string& s) {
+  static std::function<bool(const LogEvent&)>& Hook() {
+    static std::function<bool(const LogEvent&)> h;
+    return h;
+  }
+  static void SetDispatchHook(std::function<bool(const LogEvent&)> h) {
+    std::lock_guard l(M());
+    Hook() = std::move(h);
+  }
+  static std::mutex& M() {
     static std::mutex m;
-    std::lock_guard l(m);
+    return m;
+  }
+  static void DispatchToAppenders(const LogEvent& e) {
+    std::lock_guard l(M());
+    Write(e);
+  }
+  static void Write(const LogEvent& e) {
+    static const char* names[] = {"Debug", "Info", "Warning", "Error"};
+    std::string s = std::string("[") + names[int(e.Level)] + "] " + e.Message;
     if (Sink())
       Sink()(s);
     else
       std::cout << s << "\n";
   }
-  static void Info(const std::string& s) { Out("[Info] " + s); }
-  static void Warn(const std::string& s) { Out("[Warning] " + s); }
-  static void Error(const std::string& s) { Out("[Error] " + s); }
+  static void Out(LogLevel lv, const std::string& s) {
+    std::lock_guard l(M());
+    LogEvent e{lv, s};
+    if (Hook() && Hook()(e)) return;
+    Write(e);
+  }
+  static void Info(const std::string& s) { Out(LogLevel::Info, s); }
+  static void Warn(const std::string& s) { Out(LogLevel::Warning, s); }
+  static void Error(const std::string& s) { Out(LogLevel::Error, s); }
 };
 }  // namespace Zuq::Comm

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/prelude_tmp.h"
@@ -19,6 +20,7 @@ class LogCapture {
       {
         std::lock_guard lock(_lock);
         _lines.push_back(line);
+        _threads.push_back(std::this_thread::get_id());
       }
       _changed.notify_all();
     };
@@ -28,6 +30,11 @@ class LogCapture {
   std::vector<std::string> Lines() const {
     std::lock_guard lock(_lock);
     return _lines;
+  }
+  // The thread that wrote each line.
+  std::vector<std::thread::id> Threads() const {
+    std::lock_guard lock(_lock);
+    return _threads;
   }
   // How many captured lines contain `text`.
   int Count(const std::string& text) const {
@@ -52,6 +59,7 @@ class LogCapture {
   mutable std::mutex _lock;
   std::condition_variable _changed;
   std::vector<std::string> _lines;
+  std::vector<std::thread::id> _threads;
 };
 
 }  // namespace Zuq::Comm::Testing
