@@ -123,6 +123,13 @@ ByteString ByteStringReader::ReadByteString(std::size_t l) {
   return bytes;
 }
 
+std::span<const std::uint8_t> ByteStringReader::ContiguousRest() {
+  Seek(_position);
+  auto parts = _bytes.Parts();
+  if (_part >= parts.size()) return {};
+  return parts[_part].View().subspan(_position - _partStart);
+}
+
 void ByteStringReader::Skip(std::size_t l) {
   std::size_t target = l > SIZE_MAX - _position ? SIZE_MAX : _position + l;
   Seek(target);

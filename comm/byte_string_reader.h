@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "comm/byte_string.h"
@@ -59,6 +60,10 @@ class ByteStringReader {
   std::vector<std::uint8_t> ReadBytes(std::size_t l);
   // The next l bytes as a rope sharing the chunks (checked as ReadBytes).
   ByteString ReadByteString(std::size_t l);
+
+  // The unread bytes of the slice holding the position, for decoders that scan ahead before
+  // they commit (move on with Skip). Empty at the end; may be shorter than Length().
+  std::span<const std::uint8_t> ContiguousRest();
 
   // Move forward l bytes, unchecked: the position may pass the end (Length() is then 0 and
   // every read fails).

@@ -1,6 +1,8 @@
 #include "comm/packet.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "comm/byte_string_reader.h"
 #include "comm/vlong.h"
@@ -9,10 +11,27 @@ namespace Zuq::Comm::IO {
 
 namespace {
 
-// The sum of the bytes as signed 8-bit values, modulo 2^16.
+// The sum of the bytes as signed 8-bit values, modulo 2^16. A signed byte is its unsigned
+// value less 256 when its top bit is set, so the sum is the unsigned sum less 256 per byte
+// of 0x80 or more; both are taken eight bytes at a time.
 std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
-  std::uint32_t sum = 0;
-  for (std::uint8_t b : bytes) sum += static_cast<std::uint32_t>(static_cast<std::int8_t>(b));
+  constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t TopBits = 0x8080808080808080ull;
+  std::uint64_t sum = 0;
+  std::size_t i = 0;
+  while (bytes.size() - i >= 8) {
+    // Four 16-bit lanes, each gaining at most 2 x 255 per word: fold before they can carry.
+    std::uint64_t lanes = 0;
+    for (std::size_t words = 0; words < 128 && bytes.size() - i >= 8; ++words, i += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, bytes.data() + i, 8);
+      lanes += (x & LowBytes) + ((x >> 8) & LowBytes);
+      sum -= 256u * static_cast<std::uint64_t>(std::popcount(x & TopBits));
+    }
+    for (int lane = 0; lane < 4; ++lane) sum += (lanes >> (16 * lane)) & 0xFFFF;
+  }
+  for (; i < bytes.size(); ++i)
+    sum += static_cast<std::uint64_t>(static_cast<std::int8_t>(bytes[i]));
   return static_cast<std::uint16_t>(sum);
 }
 
@@ -85,6 +104,8 @@ void PacketReader::Fail(std::string message, std::vector<Packet> completed) {
 std::optional<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
   if (_failure) throw PacketStreamError(*_failure, {});
   _previousBytes.Add(received);
+  // A long frame may arrive in many small pieces: wait without rereading what is held.
+  if (_state == 1 && _previousBytes.Length() < _length + 2) return std::nullopt;
   ByteStringReader reader(_previousBytes);
   std::vector<Packet> packets;
   for (;;) {

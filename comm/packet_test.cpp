@@ -67,6 +67,32 @@ TEST(Packet, FramesTheWorkedRequestToTheByte) {
   EXPECT_EQ(WorkedResponse().ToByteString(), ByteString(kWorkedMessage) + ByteString({0, 0}));
 }
 
+TEST(Packet, ChecksumMatchesTheBytewiseRuleAtEveryLength) {
+  // The bytewise rule, as written: signed bytes summed in 16 bits, then complemented.
+  auto reference = [](const Bytes& bytes) {
+    std::uint16_t sum = 0;
+    for (std::uint8_t b : bytes)
+      sum = static_cast<std::uint16_t>(sum + static_cast<std::int8_t>(b));
+    return static_cast<std::int16_t>(~sum);
+  };
+  std::mt19937 rng(99);
+  for (std::size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 4999, 5000, 70000}) {
+    for (std::uint8_t fill : {0x00, 0x7F, 0x80, 0xFF, 0x5A}) {
+      Bytes bytes(size, fill);
+      if (fill == 0x5A) {
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+      }
+      ASSERT_EQ(Packet::CalcCrc(bytes), reference(bytes)) << size << " of " << int(fill);
+      // Split across slices at odd places, the rope gives the same checksum.
+      ByteString rope;
+      for (std::size_t at = 0; at < size; at += 3 + at % 11) {
+        rope.Add(Bytes(bytes.begin() + at, bytes.begin() + std::min(size, at + 3 + at % 11)));
+      }
+      ASSERT_EQ(Packet::CalcCrc(rope), reference(bytes));
+    }
+  }
+}
+
 TEST(Packet, AnEmptyBodyHasChecksumFFFF) {
   EXPECT_EQ(Packet::CalcCrc(ByteString()), -1);
   EXPECT_EQ(Packet(ByteString(), false).ToByteString(), ByteString({0x80, 0xFF, 0xFF}));

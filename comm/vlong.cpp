@@ -7,35 +7,55 @@ namespace Zuq::Comm::IO {
 
 namespace {
 
-// Reads the cells of one VLong; returns the value, or none when the bytes ran out, leaving
-// `count` at the number of bytes consumed either way.
-std::optional<std::int64_t> ReadCells(ByteStringReader& reader, std::size_t& count) {
-  std::uint64_t m = 0;
-  std::uint8_t first = 0;
+// Assembles the value of cells whose count is known: the sign-folded magnitude from the 6 bits
+// of cell 0 and the 7-bit groups after it, then the sign. Groups that would land above bit 63
+// (the tenth byte's upper bits) fall off the unsigned shift.
+std::int64_t Assemble(std::span<const std::uint8_t> cells) {
+  std::uint64_t m = cells[0] & 0x3F;
+  for (std::size_t k = 1; k < cells.size(); ++k) {
+    m |= static_cast<std::uint64_t>(cells[k] & 0x7F) << (6 + 7 * (k - 1));
+  }
+  if (cells[0] & 0x40) m = ~m;
+  return static_cast<std::int64_t>(m);
+}
+
+// The length of the VLong at the start of `bytes`, or 0 when it does not end inside them.
+std::size_t CellCount(std::span<const std::uint8_t> bytes) {
+  std::size_t n = bytes.size() < VLong::MaxBytes ? bytes.size() : VLong::MaxBytes;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (bytes[k] & 0x80) return k + 1;
+  }
+  return n == VLong::MaxBytes ? n : 0;
+}
+
+// Reads the cells of one VLong into `value`; false when the bytes ran out. `count` is left at
+// the number of bytes consumed either way. (A plain out-parameter rather than an optional:
+// this is the hot path of every decoder.)
+bool ReadCells(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
+  // Usually the whole value lies inside the current slice: decode it in place.
+  auto rest = reader.ContiguousRest();
+  if (std::size_t n = CellCount(rest)) {
+    reader.Skip(n);
+    count = n;
+    value = Assemble(rest.first(n));
+    return true;
+  }
+  std::array<std::uint8_t, VLong::MaxBytes> cells{};
   for (count = 0; count < VLong::MaxBytes;) {
     auto b = reader.TryReadByte();
-    if (!b) return std::nullopt;
-    if (count == 0) {
-      first = *b;
-      m = first & 0x3F;
-    } else {
-      // Groups past bit 63 (the tenth byte's upper bits) fall off the unsigned shift.
-      m |= static_cast<std::uint64_t>(*b & 0x7F) << (6 + 7 * (count - 1));
-    }
-    ++count;
+    if (!b) return false;
+    cells[count++] = *b;
     if (*b & 0x80) break;
   }
-  if (first & 0x40) m = ~m;
-  return static_cast<std::int64_t>(m);
+  value = Assemble(std::span<const std::uint8_t>(cells.data(), count));
+  return true;
 }
 
 }  // namespace
 
 VLong::VLong(ByteStringReader& reader) {
   std::size_t count = 0;
-  auto v = ReadCells(reader, count);
-  if (!v) throw OutOfRangeError("byte string ends inside a VLong");
-  _value = *v;
+  if (!ReadCells(reader, _value, count)) throw OutOfRangeError("byte string ends inside a VLong");
 }
 
 std::size_t VLong::EncodedLength(std::int64_t v) {
@@ -62,9 +82,10 @@ ByteString VLong::ToByteString() const {
 
 std::optional<std::int64_t> VLong::TryRead(ByteStringReader& reader) {
   std::size_t count = 0;
-  auto v = ReadCells(reader, count);
-  if (!v) reader.Rewind(count);
-  return v;
+  std::int64_t value = 0;
+  if (ReadCells(reader, value, count)) return value;
+  reader.Rewind(count);
+  return std::nullopt;
 }
 
 }  // namespace Zuq::Comm::IO

@@ -1,0 +1,29 @@
+#include "client/util/logger.h"
+
+#include <utility>
+
+namespace ZuqgNetworkClient::util {
+
+Logger& Logger::Instance() {
+  static Logger instance;
+  return instance;
+}
+
+Logger::Hook Logger::PrintImplementations() {
+  Logger& self = Instance();
+  std::lock_guard guard(self._mutex);
+  return self._printImplementations;
+}
+
+void Logger::PrintImplementations(Hook hook) {
+  Logger& self = Instance();
+  std::lock_guard guard(self._mutex);
+  self._printImplementations = std::move(hook);
+}
+
+void Logger::Print(std::string_view message) {
+  // The hook is copied out so that it runs without the mutex and may itself print or reset.
+  if (Hook hook = PrintImplementations()) hook(std::string(message));
+}
+
+}  // namespace ZuqgNetworkClient::util
