@@ -57,7 +57,7 @@ void BM_TellRunningActor(benchmark::State& state) {
       ++handled;
     }
     done.notify_one();
-    return Matcher(true);
+    return Matched::Success;
   });
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) actor->Tell(nullptr, msg);

@@ -1,25 +1,18 @@
 #include "comm/actor.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
+#include "comm/byte_string.h"
+#include "comm/logger.h"
 #include "comm/thread_reaper.h"
 
 namespace Zuq::Comm {
 
 namespace Detail {
 
-std::string DemangledName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
 void WarnIgnoredPost(const std::string& what) {
-  Logger::Warn("Ignore posting:" + what);
+  Logger::Warn("Ignore posting:{0}", what);
 }
 
 }  // namespace Detail
@@ -28,7 +21,7 @@ namespace {
 
 template <class T>
 std::string TypeOf(const T* p) {
-  return p ? Detail::DemangledName(typeid(*p)) : "null";
+  return p ? TypeName(typeid(*p)) : "null";
 }
 
 // MainContext's mailbox: nothing takes from it, so it forgets the oldest reply past a limit.
@@ -67,12 +60,16 @@ bool InnerMessage::IsControlMessage() const {
 }
 
 std::string DescribeForLog(const InnerMessage& envelope) {
+  std::string text = "InnerMessage(" + TypeOf(envelope.Sender.get()) + ",";
+  const Object* message = envelope.Message.get();
   if (envelope.IsControlMessage()) {
-    return "InnerMessage(" + TypeOf(envelope.Sender.get()) + "," + envelope.Message->ToString() +
-           ")";
+    text += message->ToString();
+  } else if (const auto* bytes = dynamic_cast<const Boxed<IO::ByteString>*>(message)) {
+    text += "ByteString of " + std::to_string(bytes->Value().Length()) + " bytes";
+  } else {
+    text += TypeOf(message);
   }
-  return "InnerMessage(" + TypeOf(envelope.Sender.get()) + "," + TypeOf(envelope.Message.get()) +
-         ")";
+  return text + ")";
 }
 
 void ActorRefImpl::Tell(ActorRefPtr sender, Msg message) {
@@ -106,6 +103,7 @@ void ActorHandle::Join() {
 
 ActorHandle ActorSystem::ActorOf(std::shared_ptr<Actor> actor,
                                  std::shared_ptr<ActorMailbox> mailbox) {
+  if (actor->_self) throw std::logic_error("actor started twice");
   if (!mailbox) mailbox = std::make_shared<ActorMailbox>();
   ActorHandle handle;
   handle._ref = std::make_shared<ActorRefImpl>(mailbox);
@@ -144,10 +142,11 @@ void ActorSystem::RunLoop(Actor& actor, ActorMailbox& mailbox) {
     try {
       actor.Receive(envelope.Sender, envelope.Message);
     } catch (const std::exception& e) {
-      Logger::Error("Actor " + TypeOf(&actor) + " ended by an exception in Receive: " + e.what());
+      Logger::Error("Actor {0} ended by an exception in Receive: {1}", TypeOf(&actor),
+                    std::string(e.what()));
       break;
     } catch (...) {
-      Logger::Error("Actor " + TypeOf(&actor) + " ended by an exception in Receive");
+      Logger::Error("Actor {0} ended by an exception in Receive", TypeOf(&actor));
       break;
     }
   }
@@ -157,9 +156,9 @@ void ActorSystem::RunLoop(Actor& actor, ActorMailbox& mailbox) {
   try {
     actor.PostStop();
   } catch (const std::exception& e) {
-    Logger::Error("Actor " + TypeOf(&actor) + " failed in PostStop: " + e.what());
+    Logger::Error("Actor {0} failed in PostStop: {1}", TypeOf(&actor), std::string(e.what()));
   } catch (...) {
-    Logger::Error("Actor " + TypeOf(&actor) + " failed in PostStop");
+    Logger::Error("Actor {0} failed in PostStop", TypeOf(&actor));
   }
 }
 

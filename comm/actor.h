@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "comm/mailbox.h"
+#include "comm/matcher.h"
 
 namespace Zuq::Comm {
 

@@ -49,7 +49,7 @@ class Recorder : public Actor {
       if (n->seq == stopAt) Stop();
     }
     if (std::dynamic_pointer_cast<const Boom>(message)) throw std::runtime_error("kaboom");
-    return Matcher(true);
+    return Matched::Success;
   }
   void PostStop() override {
     _seen.postStopThread = std::this_thread::get_id();
@@ -73,7 +73,7 @@ TEST(Actor, FourProducersReachOneActorEachInItsOwnOrder) {
       next[n->producer] = n->seq + 1;
       if (++received == Producers * PerProducer) done.set_value();
     }
-    return Matcher(true);
+    return Matched::Success;
   });
   std::vector<std::thread> producers;
   for (int p = 0; p < Producers; ++p) {
@@ -176,7 +176,7 @@ TEST(ActorHandle, AnActorMayDropItsOwnHandle) {
   *handle = ActorSystem::ActorOf([&](const ActorRefPtr&, const Msg&) {
     handle.reset();  // on the actor's own thread: must neither deadlock nor terminate
     dropped.set_value();
-    return Matcher(true);
+    return Matched::Success;
   });
   const ActorRefPtr ref = handle->Ref();  // a teller holds a reference of its own
   ref->Tell(std::make_shared<Done>());
@@ -204,10 +204,10 @@ TEST(ActorSystemDeathTest, AProcessWithRunningActorsExitsWithoutHanging) {
         // One actor owned by static storage, busy with a queue; one that only waits; timers
         // pending on the process-wide service.
         static ActorHandle kept =
-            ActorSystem::ActorOf([](const ActorRefPtr&, const Msg&) { return Matcher(true); });
+            ActorSystem::ActorOf([](const ActorRefPtr&, const Msg&) { return Matched::Success; });
         for (int i = 0; i < 1000; ++i) kept->Tell(MakeNum(0, i));
         static ActorHandle idle = ActorSystem::ActorOf(std::make_shared<SimpleActor>(
-            [](const ActorRefPtr&, const Msg&) { return Matcher(true); }));
+            [](const ActorRefPtr&, const Msg&) { return Matched::Success; }));
         idle.GetActor()->SetIsBackground(false);
         TimerService::Default()->Schedule(std::chrono::hours(1), std::chrono::hours(1), [] {});
         std::exit(3);

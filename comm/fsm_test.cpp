@@ -56,7 +56,7 @@ class Machine final : public FSM<S> {
         S::Other, [this](const ActorRefPtr&, const Msg& m) { return Record("Other", m); }, 0);
     WhenUnhandled(S::Idle, [this](const ActorRefPtr& sender, const Msg& m) {
       Note("unhandled " + WordOf(m) + (sender == ActorSystem::MainContext() ? " from main" : ""));
-      return Matcher(true);
+      return Matched::Success;
     });
   }
 
@@ -79,7 +79,7 @@ class Machine final : public FSM<S> {
     if (w == "named-once") SetTimer("n", W("tick"), 100, false);
     if (w == "named-repeat") SetTimer("n", W("tick"), 100, true);
     if (w == "enter" || w == "named-once" || w == "named-repeat") return Record("Idle", m);
-    return Matcher(false);
+    return Matched::Failure;
   }
   Matcher OnTimed(const Msg& m) {
     const std::string w = WordOf(m);
@@ -93,7 +93,7 @@ class Machine final : public FSM<S> {
   }
   Matcher Record(const std::string& state, const Msg& m) {
     Note(state + ":" + WordOf(m));
-    return Matcher(true);
+    return Matched::Success;
   }
   void Note(const std::string& line) {
     std::lock_guard lock(_lock);
@@ -222,7 +222,7 @@ TEST(FsmSetUp, RegisteringTwiceOrEnteringAnUnknownStateIsAProgrammingError) {
     }
     Matcher Enter(S s) {
       GoTo(s);
-      return Matcher(true);
+      return Matched::Success;
     }
     using FSM::When;
   };

@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "comm/logger.h"
+
 namespace Zuq::Comm {
 namespace {
 
@@ -24,6 +26,23 @@ class WorkerMailbox final : public ControlAwareMailbox<InnerMessage> {
     InnerMessage v;
     while (TakeLocked(v)) leftovers.push_back(std::move(v));
   }
+};
+
+// What the logger tells its events to while the worker runs. Once the worker has ended, its
+// mailbox refuses posts and the line is written here on the logging thread, so that a late line
+// is neither lost nor warned about (which would log again, without end).
+class Hook final : public LogWorkerHook {
+ public:
+  explicit Hook(std::shared_ptr<WorkerMailbox> mailbox) : _mailbox(std::move(mailbox)) {}
+  void Tell(LogEvent event) override {
+    InnerMessage envelope{nullptr, std::make_shared<const LogEventMessage>(std::move(event))};
+    if (!_mailbox->TryPost(envelope)) {
+      Logger::DispatchToAppenders(static_cast<const LogEventMessage&>(*envelope.Message).event);
+    }
+  }
+
+ private:
+  const std::shared_ptr<WorkerMailbox> _mailbox;
 };
 
 struct WorkerState {
@@ -54,12 +73,7 @@ void LogWorker::Start() {
     if (state.terminated || state.worker) return;
     state.mailbox = std::make_shared<WorkerMailbox>();
     state.worker = ActorSystem::ActorOf(std::make_shared<LogWorker>(), state.mailbox);
-    // Once the worker has ended its mailbox refuses posts, and the logger writes the line
-    // itself, so that a late line is neither lost nor warned about in a loop.
-    Logger::SetDispatchHook([mailbox = state.mailbox](const LogEvent& event) {
-      InnerMessage envelope{nullptr, std::make_shared<const LogEventMessage>(event)};
-      return mailbox->TryPost(envelope);
-    });
+    Logger::SetWorker(std::make_shared<Hook>(state.mailbox));
     if (!state.stopAtExit) {
       state.stopAtExit = true;
       std::atexit([] { Stop(); });
@@ -81,7 +95,7 @@ void LogWorker::Stop() {
   if (!worker) return;
   worker->Tell(nullptr, ActorControlMessage::PoisonPill());
   worker.Join();
-  Logger::SetDispatchHook(nullptr);
+  Logger::SetWorker(nullptr);
 }
 
 bool LogWorker::IsRunning() {
@@ -91,9 +105,8 @@ bool LogWorker::IsRunning() {
 }
 
 Matcher LogWorker::Receive(const ActorRefPtr&, const Msg& message) {
-  const bool isEvent = dynamic_cast<const LogEventMessage*>(message.get()) != nullptr;
-  Write(message);
-  return Matcher(isEvent);
+  return Match(message).Case<LogEventMessage>(
+      [](const LogEventMessage& m) { Logger::DispatchToAppenders(m.event); });
 }
 
 void LogWorker::PostStop() {

@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "comm/prelude_tmp.h"
+#include "comm/object.h"
+#include "comm/option.h"
 
 namespace Zuq::Comm {
 
 namespace Detail {
-std::string DemangledName(const std::type_info& type);
 void WarnIgnoredPost(const std::string& what);
 }  // namespace Detail
 
@@ -24,7 +24,7 @@ void WarnIgnoredPost(const std::string& what);
 // contents, which may hold protocol bytes or credentials. Element types may overload this.
 template <class T>
 std::string DescribeForLog(const T&) {
-  return Detail::DemangledName(typeid(T));
+  return TypeName(typeid(T));
 }
 
 template <class T>
@@ -41,8 +41,8 @@ class Mailbox {
   Option<T> Peek() {
     std::lock_guard lock(_lock);
     T v{};
-    if (!TakeLocked(v)) return std::nullopt;
-    return Option<T>(std::move(v));
+    if (!TakeLocked(v)) return Option<T>::None;
+    return Option<T>::Some(std::move(v));
   }
   // As Peek, with T{} for nothing there.
   T PeekN() {
@@ -70,13 +70,13 @@ class Mailbox {
     std::unique_lock lock(_lock);
     T v{};
     while (Enabled()) {
-      if (TakeLocked(v)) return Option<T>(std::move(v));
+      if (TakeLocked(v)) return Option<T>::Some(std::move(v));
       if (!_ev.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return _signalled; })) {
         break;
       }
       _signalled = false;
     }
-    return std::nullopt;
+    return Option<T>::None;
   }
 
   // Queues `v`, or drops it with a warning when the mailbox is disabled.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "comm/actor.h"
+#include "comm/byte_string.h"
 #include "comm/testing/log_capture.h"
 
 namespace Zuq::Comm {
@@ -34,26 +35,26 @@ std::string TextOf(const InnerMessage& e) {
 
 TEST(Mailbox, TakesWithoutWaitingGiveNothingOnAnEmptyMailbox) {
   ActorMailbox box;
-  EXPECT_FALSE(box.Peek().has_value());
+  EXPECT_FALSE(box.Peek().NonEmpty());
   EXPECT_TRUE(box.PeekN().IsEmpty());
   box.Post(Envelope("a"));
   box.Post(Envelope("b"));
   EXPECT_EQ(TextOf(*box.Peek()), "a");
   EXPECT_EQ(TextOf(box.PeekN()), "b");
-  EXPECT_FALSE(box.Peek().has_value());
+  EXPECT_FALSE(box.Peek().NonEmpty());
 }
 
 TEST(Mailbox, WaitPeekTimesOutOnSilenceAndReturnsAPostAtOnce) {
   ActorMailbox box;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(box.WaitPeek(100).has_value());
+  EXPECT_FALSE(box.WaitPeek(100).NonEmpty());
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
 
   // A wait of a minute that a post ends long before.
   auto taken = std::async(std::launch::async, [&] { return box.WaitPeek(60'000); });
   box.Post(Envelope("late"));
   const auto got = taken.get();
-  ASSERT_TRUE(got.has_value());
+  ASSERT_TRUE(got.NonEmpty());
   EXPECT_EQ(TextOf(*got), "late");
 }
 
@@ -67,7 +68,7 @@ TEST(Mailbox, FreezeReleasesABlockedTakerAndRefusesPostsUntilThawed) {
 
   box.Post(Envelope("dropped"));
   EXPECT_EQ(log.Count("Ignore posting:"), 1);
-  EXPECT_FALSE(box.Peek().has_value());
+  EXPECT_FALSE(box.Peek().NonEmpty());
 
   box.Freeze(false);
   box.Post(Envelope("kept"));
@@ -82,14 +83,18 @@ TEST(Mailbox, RefusedPostNamesTypesButNeverTheContent) {
   box.Freeze(true);
   box.Post(Envelope("token=5ecret"));
   box.Post(InnerMessage{nullptr, ActorControlMessage::PoisonPill()});
+  box.Post(InnerMessage{ActorSystem::MainContext(), ToMsg(IO::ByteString::CopyOf("key=5ecret"))});
   const auto lines = log.Lines();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(
       lines[0].find("Ignore posting:InnerMessage(null,Zuq::Comm::(anonymous namespace)::Text)"),
       std::string::npos)
       << lines[0];
   EXPECT_EQ(lines[0].find("5ecret"), std::string::npos);
   EXPECT_NE(lines[1].find("Ignore posting:InnerMessage(null,PoisonPill)"), std::string::npos);
+  EXPECT_EQ(lines[2],
+            "[Warning] Ignore posting:InnerMessage(Zuq::Comm::ContextActorRef,ByteString of 10 "
+            "bytes)");
 }
 
 TEST(ControlAwareMailbox, HandsOutControlMessagesFirstAndClearsBothQueues) {
@@ -104,7 +109,7 @@ TEST(ControlAwareMailbox, HandsOutControlMessagesFirstAndClearsBothQueues) {
   box.Post(Envelope("C"));
   box.Post(InnerMessage{nullptr, ActorControlMessage::Timeout()});
   box.Clear();
-  EXPECT_FALSE(box.Peek().has_value());
+  EXPECT_FALSE(box.Peek().NonEmpty());
 }
 
 TEST(ContextActorRef, DrainingWithPeekTakesEverythingToldBefore) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "comm/logger.h"
 #include "comm/thread_reaper.h"
 
 namespace Zuq::Comm {
@@ -118,8 +119,11 @@ void TimerService::Run() {
       lock.unlock();
       try {
         (*handler)();
-      } catch (...) {
+      } catch (const std::exception& e) {
         // A handler only tells a message; one that throws must not end the service.
+        Logger::Error("Timer handler failed: {0}", std::string(e.what()));
+      } catch (...) {
+        Logger::Error("Timer handler failed");
       }
       lock.lock();
       _running = 0;

@@ -6,6 +6,9 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "comm/testing/log_capture.h"
 
 namespace Zuq::Comm {
 namespace {
@@ -80,9 +83,11 @@ TEST_F(TimerServiceTest, HandlerMayCancelItsOwnTimerAndAThrowingHandlerHarmsNoOt
   });
   service.ScheduleOnce(10ms, [] { throw std::runtime_error("handler failed"); });
   service.ScheduleOnce(15ms, Append("after"));
+  Testing::LogCapture log;
   Advance(100ms);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Log(), "after");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"[Error] Timer handler failed: handler failed"});
 }
 
 TEST_F(TimerServiceTest, CancelAndWaitReturnsOnlyAfterTheRunningCallEnded) {
