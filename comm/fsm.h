@@ -76,8 +76,10 @@ class FSM : public Actor {
   // --- Named timers, from any thread.
 
   // Tells `Self()` the message `msg` after `intervalMs` and, when `repeat`, every `intervalMs`
-  // after that. Replaces a timer of the same name.
+  // after that. Replaces a timer of the same name. An interval below 1 ms is a programming
+  // error (std::invalid_argument).
   void SetTimer(const std::string& name, Msg msg, int intervalMs, bool repeat) {
+    if (intervalMs <= 0) throw std::invalid_argument("timer interval must be positive");
     const std::chrono::milliseconds interval(intervalMs);
     std::lock_guard lock(_named->lock);
     CancelTimerLocked(name);

@@ -229,6 +229,8 @@ TEST(FsmSetUp, RegisteringTwiceOrEnteringAnUnknownStateIsAProgrammingError) {
   Bare bare;
   EXPECT_THROW(bare.When(S::Idle, nullptr, 0), std::invalid_argument);
   EXPECT_THROW(bare.Enter(S::Unregistered), std::out_of_range);
+  EXPECT_THROW(bare.SetTimer("n", nullptr, 0, true), std::invalid_argument);
+  EXPECT_FALSE(bare.IsTimerActive("n"));
 }
 
 }  // namespace
