@@ -51,7 +51,7 @@ struct ServerOptions {
   std::string root_pem_path;  // when set, the generated root is written there as PEM
 
   std::vector<Account> accounts;
-  std::optional<std::int64_t> server_time_ms;  // the login's server time; none: the wall clock
+  std::optional<std::int64_t> server_time_ms{};  // the login's server time; none: the wall clock
   std::array<std::uint8_t, 4> advertised_address{127, 0, 0, 1};  // end points handed out
 
   std::chrono::milliseconds tick{200};  // real-time frame period; 0: only TickNow() sends frames
@@ -84,9 +84,9 @@ enum class Fault : std::uint8_t {
 // A scripted answer to the next request(s) of one command on one role. Unset fields keep the
 // server's own answer.
 struct Reply {
-  std::optional<std::int16_t> status;
-  std::optional<Bytes> body;            // replaces everything after the response header
-  std::optional<std::int16_t> command;  // answer under another command id (a wrong class)
+  std::optional<std::int16_t> status{};
+  std::optional<Bytes> body{};            // replaces everything after the response header
+  std::optional<std::int16_t> command{};  // answer under another command id (a wrong class)
   Fault fault = Fault::None;
   std::chrono::milliseconds delay{0};  // answer late
   int copies = 1;                      // 2: a duplicate answer
@@ -112,9 +112,9 @@ enum class RtCut : std::uint8_t { None, BeforeOwnPosition, AfterOwnPosition, Ins
 
 // One scripted real-time frame for one receiver. Unset fields keep the server's own frame.
 struct RtFrame {
-  std::optional<std::uint8_t> state;
-  std::optional<std::vector<RtUser>> users;  // replaces the nearby users
-  std::optional<std::int16_t> command;       // command id in place of the tick's 0
+  std::optional<std::uint8_t> state{};
+  std::optional<std::vector<RtUser>> users{};  // replaces the nearby users
+  std::optional<std::int16_t> command{};       // command id in place of the tick's 0
   RtCut cut = RtCut::None;
 };
 
@@ -162,7 +162,8 @@ class VenueServer {
   bool PushIdNotification(std::int64_t uid, std::int16_t nid, std::int64_t msg_id);
   bool PushStringNotification(std::int64_t uid, std::int16_t msg_type, std::string_view text);
 
-  // Real-time frames the next ticks send to `uid` (queued, one per tick).
+  // Real-time frames the next ticks send to `uid`: one per tick, in the order queued by either
+  // call, after the frames already queued.
   void ScriptRtFrames(std::int64_t uid, std::vector<RtFrame> frames);
   void ScriptRtStates(std::int64_t uid, const std::vector<std::uint8_t>& states);
   // Sends one real-time frame to every active client now.

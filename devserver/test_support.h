@@ -16,8 +16,9 @@ using namespace std::chrono_literals;
 inline Account TestAccount(std::int64_t uid) {
   Account a;
   for (std::size_t i = 0; i < 16; ++i) {
-    a.guid[i] = static_cast<std::uint8_t>(uid + i);
-    a.key[i] = static_cast<std::uint8_t>(0xA0 + uid + i);
+    auto part = i < 8 ? static_cast<std::uint64_t>(uid) >> (8 * i) : 0x47 + i;
+    a.guid[i] = static_cast<std::uint8_t>(part);
+    a.key[i] = static_cast<std::uint8_t>(~part);
   }
   a.uid = uid;
   a.display_name = "player" + std::to_string(uid);
@@ -31,6 +32,7 @@ inline ServerOptions TestOptions() {
   o.accounts = {TestAccount(11), TestAccount(12), TestAccount(13)};
   o.server_time_ms = kServerTime;
   o.tick = std::chrono::milliseconds(0);  // frames only on TickNow()
+  o.areas = {{1, 1000, true}, {2, 1000, false}, {3, 2, false}};
   return o;
 }
 

@@ -49,7 +49,7 @@ void SignIn(Call& call, bool with_server_time) {
   }
   call.connection_uid = account->uid;
   User& user = call.world.UserFor(account->uid);
-  if (user.name.empty()) user.name = account->display_name;
+  if (!account->display_name.empty()) user.name = account->display_name;
   ++call.world.sign_ins;
   call.world.Log("login: user " + std::to_string(account->uid) + " signed in (" + region + "/" +
                  language + ")");

@@ -1,0 +1,459 @@
+#include "client/session.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/session_connection.h"
+#include "comm/logger.h"
+#include "comm/matcher.h"
+#include "comm/object.h"
+#include "comm/socket_message.h"
+
+namespace ZuqgNetworkClient {
+namespace {
+
+using Zuq::Comm::ActorRefPtr;
+using Zuq::Comm::Msg;
+
+constexpr Session::TimePoint kNone = Session::TimePoint::max();
+
+const char* StateName(Session::State state) {
+  switch (state) {
+    case Session::State::Idle:
+      return "Idle";
+    case Session::State::Connecting:
+      return "Connecting";
+    case Session::State::Connected:
+      return "Connected";
+    case Session::State::Disconnecting:
+      return "Disconnecting";
+  }
+  throw std::out_of_range("Session.State out of range");
+}
+
+[[noreturn]] void ThrowUnexpectedState(Session::State state) {
+  throw std::logic_error(std::string("_state is expected to be Connecting but actually ") +
+                         StateName(state));
+}
+
+void LogSessionError(const std::string& text) {
+  Zuq::Comm::Logger::Error(text);
+}
+
+// Runs a caller's callback; an error it raises is logged and goes no further, so that one
+// failing callback neither skips the others chosen with it nor ends the thread.
+void RunGuarded(const std::function<void()>& callback) {
+  if (!callback) return;
+  try {
+    callback();
+  } catch (const std::exception& error) {
+    LogSessionError(std::string("callback failed: ") + error.what());
+  } catch (...) {
+    LogSessionError("callback failed with an unknown error");
+  }
+}
+
+template <class T>
+std::vector<T> TakeAll(std::vector<T>& chain) {
+  std::vector<T> taken;
+  taken.swap(chain);
+  return taken;
+}
+
+bool IsAtOrBefore(Session::TimePoint stamp, Session::TimePoint limit) {
+  return stamp != kNone && stamp <= limit;
+}
+
+// The notice a session tells its own dispatcher.
+class SessionNotice final : public Zuq::Comm::Object {
+ public:
+  explicit SessionNotice(Session::Message value) : Value(value) {}
+  std::string ToString() const override {
+    return Value == Session::Message::AlreadyConnected ? "AlreadyConnected" : "AlreadyDisconnected";
+  }
+  const Session::Message Value;
+};
+
+}  // namespace
+
+std::int16_t Session::VoidResponse::CmdId() const {
+  throw std::logic_error("VoidResponse has no command id");
+}
+
+Session::Session(std::shared_ptr<Zuq::Comm::Decoder> decoder, std::shared_ptr<const Clock> clock)
+    : _clock(std::move(clock)),
+      _decoder(std::move(decoder)),
+      _oldestTaskTimestamp(kNone),
+      _latestTaskTimestamp(kNone),
+      _latestResponseTimestamp(kNone) {}
+
+Session::~Session() {
+  AbandonConnection(Abandon::Destroying);
+}
+
+void Session::StartDispatcher() {
+  std::weak_ptr<Session> weak = weak_from_this();
+  _dispatcher = Zuq::Comm::ActorSystem::ActorOf(
+      [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
+        // Held for the whole message: a session released by its own callback ends afterwards.
+        std::shared_ptr<Session> self = weak.lock();
+        if (!self) return Zuq::Comm::Matched::Failure;
+        try {
+          return self->MessageDispatch(sender, message) ? Zuq::Comm::Matched::Success
+                                                        : Zuq::Comm::Matched::Failure;
+        } catch (const std::exception& error) {
+          self->OnDispatchError(error.what());
+        } catch (...) {
+          self->OnDispatchError("unknown error");
+        }
+        return Zuq::Comm::Matched::Failure;
+      });
+  _context = _dispatcher.Ref();
+}
+
+bool Session::UseSSL() const {
+  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  return _useSSL;
+}
+void Session::UseSSL(bool value) {
+  auto scope = Lock.GetScopedLock();
+  _useSSL = value;
+}
+bool Session::UseV6() const {
+  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  return _useV6;
+}
+void Session::UseV6(bool value) {
+  auto scope = Lock.GetScopedLock();
+  _useV6 = value;
+}
+
+int Session::Timeout() const {
+  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  return static_cast<int>(_timeoutTicks / TicksPerSecond);
+}
+
+void Session::Timeout(int seconds) {
+  // The time-out is kept as 32-bit ticks by the servers' other clients; a longer one would wrap.
+  if (seconds < 0 || seconds > 214) throw std::out_of_range("Timeout must be 0 to 214 seconds");
+  auto scope = Lock.GetScopedLock();
+  _timeoutTicks = static_cast<std::int64_t>(seconds) * TicksPerSecond;
+}
+
+std::int64_t Session::UtcNowTicks() {
+  constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return kUnixEpochTicks +
+         std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+             sinceEpoch)
+             .count();
+}
+
+void Session::TellSelf(Msg message) {
+  _context->Tell(_context, std::move(message));
+}
+
+void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete) {
+  auto scope = Lock.GetScopedLock();
+  if (_stopped) {
+    if (onConnectComplete) scope.OnPostExit = [onConnectComplete] { onConnectComplete(false); };
+    return;
+  }
+  if (onConnectComplete) _onConnectComplete.push_back(std::move(onConnectComplete));
+  switch (SessionState()) {
+    case State::Idle:
+      _state.store(State::Connecting, std::memory_order_release);
+      _connection =
+          std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _decoder, _context);
+      _connection->Start();
+      break;
+    case State::Connecting:
+    case State::Disconnecting:
+      break;  // answered by the outcome of the attempt under way
+    case State::Connected:
+      TellSelf(std::make_shared<SessionNotice>(Message::AlreadyConnected));
+      break;
+  }
+}
+
+void Session::Disconnect(Callback onDisconnectComplete) {
+  auto scope = Lock.GetScopedLock();
+  if (!onDisconnectComplete) onDisconnectComplete = [] {};
+  if (_stopped) {
+    scope.OnPostExit = std::move(onDisconnectComplete);
+    return;
+  }
+  _onDisconnectComplete.push_back(std::move(onDisconnectComplete));
+  _latestTaskTimestamp = kNone;
+  _latestResponseTimestamp = kNone;
+  switch (SessionState()) {
+    case State::Idle:
+      TellSelf(std::make_shared<SessionNotice>(Message::AlreadyDisconnected));
+      break;
+    case State::Connecting:     // carried out when the attempt ends
+    case State::Disconnecting:  // the callback runs when the disconnection completes
+      break;
+    case State::Connected:
+      BeginDisconnectingLocked();
+      break;
+  }
+}
+
+void Session::BeginDisconnectingLocked() {
+  _state.store(State::Disconnecting, std::memory_order_release);
+  if (_connection) _connection->StopSocket();
+}
+
+void Session::SendTask(std::shared_ptr<Task> task, const RequestPtr& request) {
+  auto scope = Lock.GetScopedLock();
+  if (_stopped) {
+    scope.OnPostExit = [task] { task->Cancel(); };
+    return;
+  }
+  _tasks.push_back(task);
+  _oldestTaskTimestamp = _tasks.front()->MadeAt();
+  SendRequestLocked(request);
+}
+
+void Session::SendRequestLocked(const RequestPtr& request) {
+  if (SessionState() == State::Connected && _connection) {
+    _latestTaskTimestamp = Now();
+    _connection->TellRequest(request, _context);
+    return;
+  }
+  // Nothing waits for a connection: the request completes with no response, on the dispatcher
+  // thread, after any message already waiting there.
+  TellSelf(std::make_shared<VoidResponse>(request->Timestamp()));
+}
+
+bool Session::Send(const Zuq::Comm::IO::Packet& packet) {
+  auto scope = Lock.GetScopedLock();
+  return SendInsideLock(packet);
+}
+
+bool Session::SendInsideLock(const Zuq::Comm::IO::Packet& packet) {
+  if (SessionState() != State::Connected || !_connection) return false;
+  return _connection->TellBytes(packet.ToByteString(), _context);
+}
+
+Session::Callback Session::GetResponseCallback(const ResponsePtr& response) {
+  for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
+    if ((*it)->Id() != response->Timestamp()) continue;
+    Callback callback = (*it)->GetCallback(response);
+    if (callback) {
+      _tasks.erase(it);
+      _oldestTaskTimestamp = _tasks.empty() ? kNone : _tasks.front()->MadeAt();
+    }
+    return callback;
+  }
+  return nullptr;
+}
+
+bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
+  auto scope = Lock.GetScopedLock();
+  if (_stopped || !message) return false;
+  const bool fromCurrentPump = _connection && _connection->IsHandler(sender);
+
+  if (const auto* notice =
+          dynamic_cast<const Zuq::Comm::Boxed<Zuq::Comm::SocketMessage>*>(message.get())) {
+    // A notice of an earlier connection (one abandoned after an error) changes nothing.
+    if (!fromCurrentPump) return false;
+    switch (notice->Value()) {
+      case Zuq::Comm::SocketMessage::Connected:
+        OnSocketConnectedLocked(scope);
+        break;
+      case Zuq::Comm::SocketMessage::Disconnected:
+        OnSocketDisconnectedLocked(scope);
+        break;
+      default:
+        return false;  // Closed, Error and IsConnected are not handled
+    }
+    RefreshResponseTimestampLocked();
+    return true;
+  }
+
+  if (const auto* notice = dynamic_cast<const SessionNotice*>(message.get())) {
+    if (sender != _context) return false;
+    const State state = SessionState();
+    switch (notice->Value) {
+      case Message::AlreadyConnected:
+        if (state == State::Connected || state == State::Disconnecting) {
+          auto chain = TakeAll(_onConnectComplete);
+          scope.OnPostExit = [chain] {
+            for (const auto& callback : chain) RunGuarded([&] { callback(true); });
+          };
+        }
+        break;
+      case Message::AlreadyDisconnected:
+        if (state == State::Idle) {
+          auto chain = TakeAll(_onDisconnectComplete);
+          scope.OnPostExit = [chain] {
+            for (const auto& callback : chain) RunGuarded(callback);
+          };
+        }
+        break;
+      default:
+        throw std::out_of_range("Session.Message out of range");
+    }
+    RefreshResponseTimestampLocked();
+    return true;
+  }
+
+  if (auto response = std::dynamic_pointer_cast<const Zuq::Comm::Response>(message)) {
+    if (!fromCurrentPump && sender != _context) return false;
+    Callback callback = GetResponseCallback(response);
+    if (!callback) callback = GetNotificationCallback(response);
+    RefreshResponseTimestampLocked();
+    if (!callback) return false;
+    scope.OnPostExit = [callback] { RunGuarded(callback); };
+    return true;
+  }
+  return false;
+}
+
+void Session::OnSocketConnectedLocked(util::NonreentrantLock::ScopedLock& scope) {
+  const State state = SessionState();
+  if (state != State::Connecting) ThrowUnexpectedState(state);
+  _state.store(State::Connected, std::memory_order_release);
+  _latestTaskTimestamp = Now();
+  auto chain = TakeAll(_onConnectComplete);
+  scope.OnPostExit = [chain] {
+    for (const auto& callback : chain) RunGuarded([&] { callback(true); });
+  };
+  // A disconnection requested while connecting starts at once.
+  if (!_onDisconnectComplete.empty()) BeginDisconnectingLocked();
+}
+
+void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& scope) {
+  const State state = SessionState();
+  if (state == State::Idle) ThrowUnexpectedState(state);
+  // The connection's threads are joined after the release, before any callback runs.
+  std::shared_ptr<Connection> connection(std::move(_connection));
+  connection->DropSocket();
+  auto connectChain = TakeAll(_onConnectComplete);
+  _state.store(State::Idle, std::memory_order_release);
+
+  if (state == State::Connecting) {
+    // The attempt failed: no connection was established, so OnDisconnected is not raised.
+    scope.OnPostExit = [this, connection, connectChain]() mutable {
+      connection.reset();
+      for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
+      auto scope = Lock.GetScopedLock();
+      auto disconnectChain = TakeAll(_onDisconnectComplete);
+      scope.OnPostExit = [disconnectChain] {
+        for (const auto& callback : disconnectChain) RunGuarded(callback);
+      };
+    };
+    return;
+  }
+
+  std::vector<std::shared_ptr<Task>> tasks(_tasks.begin(), _tasks.end());
+  _tasks.clear();
+  _oldestTaskTimestamp = kNone;
+  _latestTaskTimestamp = kNone;
+  auto disconnectChain = TakeAll(_onDisconnectComplete);
+  scope.OnPostExit = [this, connection, tasks, connectChain, disconnectChain]() mutable {
+    connection.reset();
+    for (const auto& task : tasks) RunGuarded([&] { task->Cancel(); });
+    for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
+    RunGuarded([this] { OnDisconnected.Raise(); });
+    for (const auto& callback : disconnectChain) RunGuarded(callback);
+  };
+  OnDisconnectedInternal();
+}
+
+void Session::RefreshResponseTimestampLocked() {
+  _latestResponseTimestamp = SessionState() == State::Idle ? kNone : Now();
+  _silenceKeepAliveSent = false;
+}
+
+void Session::Polling() {
+  auto scope = Lock.GetScopedLock();
+  if (_stopped) return;
+  const TimePoint now = Now();
+  const auto ticks = [](std::int64_t count) {
+    return std::chrono::duration_cast<Clock::Duration>(
+        std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(count));
+  };
+
+  // Keep-alive: after the interval without a send, or, on a connected session, once after a
+  // silence that is still well inside the limit of the availability check.
+  bool keepAliveDue = IsAtOrBefore(_latestTaskTimestamp, now - ticks(_keepAliveIntervalTicks));
+  const bool silent = SessionState() == State::Connected && !_silenceKeepAliveSent &&
+                      IsAtOrBefore(_latestResponseTimestamp, now - ticks(_keepAliveSilenceTicks));
+  if (keepAliveDue || silent) {
+    if (RequestPtr request = IssueKeepAliveRequest()) {
+      SendRequestLocked(request);
+      if (silent) _silenceKeepAliveSent = true;
+    }
+  }
+
+  // Availability: nothing arrived within the time-out.
+  if (IsServerAvailabilityCheckEnabled() &&
+      IsAtOrBefore(_latestResponseTimestamp, now - ticks(_timeoutTicks))) {
+    _latestTaskTimestamp = kNone;
+    _latestResponseTimestamp = kNone;
+    if (SessionState() == State::Connected) BeginDisconnectingLocked();
+    return;
+  }
+
+  // Time-out: at most one task per poll, the oldest overdue one.
+  const TimePoint limit = now - ticks(_timeoutTicks);
+  if (!IsAtOrBefore(_oldestTaskTimestamp, limit)) return;
+  for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
+    if ((*it)->MadeAt() > limit) break;
+    Callback callback = (*it)->GetCallback(nullptr);
+    _tasks.erase(it);
+    scope.AddPostExit([callback] { RunGuarded(callback); });
+    break;
+  }
+}
+
+void Session::OnDispatchError(const char* what) {
+  LogSessionError(std::string("session dispatcher: ") + what);
+  // The connection is given up at once, without waiting for its socket to report: everything
+  // pending completes, the loss is reported, and the session can connect again.
+  AbandonConnection(Abandon::AfterError);
+}
+
+void Session::Stop() {
+  AbandonConnection(Abandon::StopForGood);
+}
+
+void Session::AbandonConnection(Abandon why) {
+  {
+    auto scope = Lock.GetScopedLock();
+    if (_stopped) return;
+    if (why != Abandon::AfterError) _stopped = true;
+    const State state = SessionState();
+    const bool wasEstablished = state == State::Connected || state == State::Disconnecting;
+    std::vector<std::shared_ptr<Task>> tasks(_tasks.begin(), _tasks.end());
+    _tasks.clear();
+    _oldestTaskTimestamp = kNone;
+    _latestTaskTimestamp = kNone;
+    _latestResponseTimestamp = kNone;
+    auto connectChain = TakeAll(_onConnectComplete);
+    auto disconnectChain = TakeAll(_onDisconnectComplete);
+    std::shared_ptr<Connection> connection(std::move(_connection));
+    if (connection) connection->DropSocket();
+    _state.store(State::Idle, std::memory_order_release);
+    // The subclass is already gone while the session is being destroyed.
+    const bool reportLoss = wasEstablished && why != Abandon::Destroying;
+    // The connection's threads are joined after the release, before any callback runs.
+    scope.OnPostExit = [this, connection, tasks, connectChain, disconnectChain,
+                        reportLoss]() mutable {
+      connection.reset();
+      for (const auto& task : tasks) RunGuarded([&] { task->Cancel(); });
+      for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
+      if (reportLoss) RunGuarded([this] { OnDisconnected.Raise(); });
+      for (const auto& callback : disconnectChain) RunGuarded(callback);
+    };
+    if (reportLoss) OnDisconnectedInternal();
+  }
+  if (why != Abandon::AfterError) _dispatcher.Stop();
+}
+
+}  // namespace ZuqgNetworkClient

@@ -1,0 +1,296 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "client/util/event.h"
+#include "client/util/nonreentrant_lock.h"
+#include "comm/actor.h"
+#include "comm/decoder.h"
+#include "comm/message.h"
+#include "comm/packet.h"
+#include "comm/timer_service.h"
+
+namespace ZuqgNetworkClient {
+
+// One connection of the client to one server (login, API or real-time): its state, the socket
+// and pump of the current connection, a dispatcher thread for the whole life of the session,
+// request ids and the pending requests. Every socket notice, decoded response and notice the
+// session tells itself is handled on the dispatcher thread under the session's lock; callbacks
+// chosen there run right after the release, on the same thread.
+//
+// Ownership: a session is shared-owned (make it with Session::Make). It owns its dispatcher
+// thread and the pump thread of the current connection; Stop, or the destruction of the last
+// reference, ends and joins them. Callbacks may hold the session: the dispatcher keeps it
+// alive while it handles a message, so a session released from its own callback ends after
+// that message.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  enum class State : std::int32_t { Idle = 0, Connecting = 1, Connected = 2, Disconnecting = 3 };
+  // Notices a session tells its own dispatcher.
+  enum class Message : std::int32_t { AlreadyConnected = 0, AlreadyDisconnected = 1 };
+
+  using Clock = Zuq::Comm::Clock;
+  using TimePoint = Clock::TimePoint;
+  using ResponsePtr = std::shared_ptr<const Zuq::Comm::Response>;
+  using RequestPtr = std::shared_ptr<const Zuq::Comm::Request>;
+  using Callback = std::function<void()>;
+  using ConnectCallback = std::function<void(bool)>;
+
+  static constexpr int TimeoutDefault = 20;            // seconds
+  static constexpr int KeepAliveIntervalDefault = 25;  // seconds
+  static constexpr std::int64_t TicksPerSecond = 10'000'000;
+  // A connected session that has received nothing for this long sends a keep-alive, so that a
+  // server that only answers keeps an idle session well inside the silence limit.
+  static constexpr int KeepAliveSilenceDefault = 10;  // seconds
+
+  // Stands for the absence of a response inside the session; it never leaves the session.
+  class VoidResponse final : public Zuq::Comm::Response {
+   public:
+    explicit VoidResponse(std::int64_t requestId) : Response(requestId, 0) {}
+    // Not implemented: a VoidResponse has no command (throws std::logic_error).
+    std::int16_t CmdId() const override;
+  };
+
+  // A pending request: its id and when it was made (UTC ticks since 0001-01-01, and the
+  // session's steady clock, which time-outs are measured on).
+  class Task {
+   public:
+    virtual ~Task() = default;
+    std::int64_t Id() const { return _id; }
+    std::int64_t Timestamp() const { return _timestamp; }
+    TimePoint MadeAt() const { return _madeAt; }
+
+    // The callback due for this response (none for a response that is no answer of this task);
+    // a null response, or a VoidResponse, stands for no response.
+    virtual Callback GetCallback(const ResponsePtr& response) = 0;
+    // Completes the task with no response.
+    virtual void Cancel() = 0;
+
+   protected:
+    static bool IsNoResponse(const ResponsePtr& response) {
+      return !response || dynamic_cast<const VoidResponse*>(response.get()) != nullptr;
+    }
+    // The callback with its argument; a callback that is not set gives one that does nothing,
+    // so the task is still answered.
+    template <class Fn, class Arg>
+    static Callback Bind(const Fn& callback, Arg argument) {
+      if (!callback) return [] {};
+      return [callback, argument = std::move(argument)] { callback(argument); };
+    }
+
+    Task(std::int64_t id, std::int64_t timestamp, TimePoint madeAt)
+        : _id(id), _timestamp(timestamp), _madeAt(madeAt) {}
+
+   private:
+    std::int64_t _id;
+    std::int64_t _timestamp;
+    TimePoint _madeAt;
+  };
+
+  // Makes a session of type T (a subclass) and starts its dispatcher thread.
+  template <class T, class... Args>
+  static std::shared_ptr<T> Make(Args&&... args) {
+    auto session = std::make_shared<T>(std::forward<Args>(args)...);
+    session->StartDispatcher();
+    return session;
+  }
+
+  virtual ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  State SessionState() const { return _state.load(std::memory_order_acquire); }
+
+  // Connection options taken by the next Connect.
+  bool UseSSL() const;
+  void UseSSL(bool value);
+  bool UseV6() const;
+  void UseV6(bool value);
+
+  // The request time-out (also the silence limit of the availability check), in whole seconds,
+  // 0 to 214.
+  int Timeout() const;
+  void Timeout(int seconds);
+
+  void Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete);
+  void Disconnect(Callback onDisconnectComplete = nullptr);
+
+  // Called once per frame on the main thread for the API session: keep-alive, the availability
+  // check and at most one request time-out. A timed-out callback runs on the calling thread.
+  void Polling();
+
+  // Ends the session for good: the connection is dropped, pending requests and connect and
+  // disconnect callbacks complete (with no response, false, and run) on the calling thread, and
+  // the dispatcher and pump threads are ended and joined (from the dispatcher thread itself, it
+  // ends after the current message). Later calls complete at once with no response.
+  void Stop();
+
+  // Raised when an established connection ends, on the dispatcher thread, after the pending
+  // requests were completed.
+  util::Event<> OnDisconnected;
+
+ protected:
+  explicit Session(std::shared_ptr<Zuq::Comm::Decoder> decoder,
+                   std::shared_ptr<const Clock> clock = Clock::Steady());
+
+  // Called under the lock when an established connection ends.
+  virtual void OnDisconnectedInternal() = 0;
+  // The callback for a response that matched no task, or none.
+  virtual Callback GetNotificationCallback(const ResponsePtr& response) = 0;
+  // A request to send as keep-alive, or none.
+  virtual RequestPtr IssueKeepAliveRequest() { return nullptr; }
+  virtual bool IsServerAvailabilityCheckEnabled() const { return false; }
+
+  // The next request id of this session: 1 first, never reused. No lock.
+  std::int64_t IssueTaskId() { return _taskId.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+  // Sends a request whose Timestamp holds an id from IssueTaskId; the callback gets the
+  // response, or none after a time-out, a disconnection, or at once when not connected.
+  template <class T>
+  void Send(RequestPtr request, std::function<void(std::shared_ptr<const T>)> onResponse);
+  // As above with a success and an error response type; no response goes to onError.
+  template <class TSuccess, class TError>
+  void Send(RequestPtr request, std::function<void(std::shared_ptr<const TSuccess>)> onSuccess,
+            std::function<void(std::shared_ptr<const TError>)> onError);
+
+  // Writes an already framed packet straight to the socket; false when not connected. The
+  // second form is for a caller that holds the lock. No task, no time stamp.
+  bool Send(const Zuq::Comm::IO::Packet& packet);
+  bool SendInsideLock(const Zuq::Comm::IO::Packet& packet);
+
+  // The task-matching step of the dispatch (under the lock): the callback of the first task
+  // whose id is the response's, removing that task when it gave one.
+  Callback GetResponseCallback(const ResponsePtr& response);
+
+  TimePoint Now() const { return _clock->Now(); }
+
+  // The session's lock; subclasses guard their own fields with it too.
+  util::NonreentrantLock Lock;
+
+ private:
+  template <class... T>
+  class ResponseTask;
+
+  struct Connection;
+
+  void StartDispatcher();
+  void SendTask(std::shared_ptr<Task> task, const RequestPtr& request);
+  void SendRequestLocked(const RequestPtr& request);
+  bool MessageDispatch(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);
+  void OnSocketConnectedLocked(util::NonreentrantLock::ScopedLock& scope);
+  void OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& scope);
+  void RefreshResponseTimestampLocked();
+  void BeginDisconnectingLocked();
+  void OnDispatchError(const char* what);
+  // Gives the current connection up at once: pending work completes (no response, false, run)
+  // after the release and, unless the session is being destroyed, the loss is reported.
+  enum class Abandon { AfterError, StopForGood, Destroying };
+  void AbandonConnection(Abandon why);
+  void TellSelf(Zuq::Comm::Msg message);
+  static std::int64_t UtcNowTicks();
+
+  const std::shared_ptr<const Clock> _clock;
+  const std::shared_ptr<Zuq::Comm::Decoder> _decoder;
+
+  std::atomic<State> _state{State::Idle};
+  std::atomic<std::int64_t> _taskId{0};
+
+  // Under Lock:
+  std::list<std::shared_ptr<Task>> _tasks;  // in send order
+  TimePoint _oldestTaskTimestamp;
+  TimePoint _latestTaskTimestamp;
+  TimePoint _latestResponseTimestamp;
+  bool _silenceKeepAliveSent = false;  // since the latest arrival
+  std::int64_t _timeoutTicks = TimeoutDefault * TicksPerSecond;
+  std::int64_t _keepAliveIntervalTicks = KeepAliveIntervalDefault * TicksPerSecond;
+  std::int64_t _keepAliveSilenceTicks = KeepAliveSilenceDefault * TicksPerSecond;
+  bool _useSSL = false;
+  bool _useV6 = false;
+  std::vector<ConnectCallback> _onConnectComplete;
+  std::vector<Callback> _onDisconnectComplete;
+  std::unique_ptr<Connection> _connection;  // the socket and pump of the current connection
+  bool _stopped = false;
+
+  Zuq::Comm::ActorHandle _dispatcher;
+  Zuq::Comm::ActorRefPtr _context;  // the dispatcher's reference
+};
+
+// The pending request of a one-response or two-response operation.
+template <class... T>
+class Session::ResponseTask;
+
+template <class T>
+class Session::ResponseTask<T> final : public Session::Task {
+ public:
+  using OnResponse = std::function<void(std::shared_ptr<const T>)>;
+
+  ResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnResponse onResponse)
+      : Task(id, timestamp, madeAt), _onResponse(std::move(onResponse)) {}
+
+  Callback GetCallback(const ResponsePtr& response) override {
+    if (IsNoResponse(response)) return Bind(_onResponse, nullptr);
+    if (auto typed = std::dynamic_pointer_cast<const T>(response)) return Bind(_onResponse, typed);
+    return nullptr;
+  }
+  void Cancel() override {
+    if (_onResponse) _onResponse(nullptr);
+  }
+
+ private:
+  OnResponse _onResponse;
+};
+
+template <class TSuccess, class TError>
+class Session::ResponseTask<TSuccess, TError> final : public Session::Task {
+ public:
+  using OnSuccess = std::function<void(std::shared_ptr<const TSuccess>)>;
+  using OnError = std::function<void(std::shared_ptr<const TError>)>;
+
+  ResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnSuccess onSuccess,
+               OnError onError)
+      : Task(id, timestamp, madeAt),
+        _onSuccessResponse(std::move(onSuccess)),
+        _onErrorResponse(std::move(onError)) {}
+
+  Callback GetCallback(const ResponsePtr& response) override {
+    if (IsNoResponse(response)) return Bind(_onErrorResponse, nullptr);
+    if (auto success = std::dynamic_pointer_cast<const TSuccess>(response)) {
+      return Bind(_onSuccessResponse, success);
+    }
+    if (auto error = std::dynamic_pointer_cast<const TError>(response)) {
+      return Bind(_onErrorResponse, error);
+    }
+    return nullptr;
+  }
+  void Cancel() override {
+    if (_onErrorResponse) _onErrorResponse(nullptr);
+  }
+
+ private:
+  OnSuccess _onSuccessResponse;
+  OnError _onErrorResponse;
+};
+
+template <class T>
+void Session::Send(RequestPtr request, std::function<void(std::shared_ptr<const T>)> onResponse) {
+  const std::int64_t id = request->Timestamp();
+  SendTask(std::make_shared<ResponseTask<T>>(id, UtcNowTicks(), Now(), std::move(onResponse)),
+           request);
+}
+
+template <class TSuccess, class TError>
+void Session::Send(RequestPtr request,
+                   std::function<void(std::shared_ptr<const TSuccess>)> onSuccess,
+                   std::function<void(std::shared_ptr<const TError>)> onError) {
+  const std::int64_t id = request->Timestamp();
+  SendTask(std::make_shared<ResponseTask<TSuccess, TError>>(
+               id, UtcNowTicks(), Now(), std::move(onSuccess), std::move(onError)),
+           request);
+}
+
+}  // namespace ZuqgNetworkClient

@@ -1,0 +1,114 @@
+#pragma once
+
+// Time in the engine is counted in integer ticks of 100 ns, so that every wait and every frame
+// boundary is exact and the same on every machine. Game time advances only through
+// World::Step; the clocks below supply real time (monotonic, UTC and local).
+
+#include <compare>
+#include <cstdint>
+
+namespace Zuq::Engine {
+
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+inline constexpr std::int64_t kTicksPerMillisecond = 10'000;
+
+// Ticks between 0001-01-01T00:00:00 and the Unix epoch (1970-01-01T00:00:00), the offset between
+// the engine's calendar ticks and Unix time.
+inline constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+
+struct TimeSpan {
+  std::int64_t ticks = 0;
+
+  static constexpr TimeSpan FromTicks(std::int64_t t) { return TimeSpan{t}; }
+  static constexpr TimeSpan FromMilliseconds(std::int64_t ms) {
+    return TimeSpan{ms * kTicksPerMillisecond};
+  }
+  // Rounded to the nearest tick.
+  static constexpr TimeSpan FromSeconds(double s) {
+    double t = s * static_cast<double>(kTicksPerSecond);
+    return TimeSpan{static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5)};
+  }
+  // One frame at `framesPerSecond`, rounded to the nearest tick (60 -> 166667 ticks).
+  static constexpr TimeSpan FromFrameRate(int framesPerSecond) {
+    return TimeSpan{(kTicksPerSecond + framesPerSecond / 2) / framesPerSecond};
+  }
+
+  constexpr double TotalSeconds() const {
+    return static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
+  }
+  constexpr std::int64_t TotalMilliseconds() const { return ticks / kTicksPerMillisecond; }
+
+  constexpr auto operator<=>(const TimeSpan&) const = default;
+  constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan{ticks + o.ticks}; }
+  constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan{ticks - o.ticks}; }
+  constexpr TimeSpan& operator+=(TimeSpan o) {
+    ticks += o.ticks;
+    return *this;
+  }
+  constexpr TimeSpan& operator-=(TimeSpan o) {
+    ticks -= o.ticks;
+    return *this;
+  }
+};
+
+// The default frame of the stepping helpers: 60 frames per second.
+inline constexpr TimeSpan kDefaultFrame = TimeSpan::FromFrameRate(60);
+
+// Source of real time. Monotonic ticks have an arbitrary origin; calendar ticks count from
+// 0001-01-01 (UTC, or local wall time for LocalNowTicks).
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  virtual std::int64_t MonotonicTicks() const = 0;
+  virtual std::int64_t UtcNowTicks() const = 0;
+  virtual std::int64_t LocalNowTicks() const = 0;
+};
+
+// The machine's clocks.
+class SystemClock final : public IClock {
+ public:
+  std::int64_t MonotonicTicks() const override;
+  std::int64_t UtcNowTicks() const override;
+  std::int64_t LocalNowTicks() const override;
+};
+
+// A clock that moves only when told to. A world built on it advances it by each frame's delta,
+// so real time and game time agree unless a test advances the clock on its own.
+class FakeClock final : public IClock {
+ public:
+  // 2026-01-01T00:00:00Z, a fixed and unremarkable start.
+  static constexpr std::int64_t kDefaultUtcStart =
+      kUnixEpochTicks + 1'767'225'600LL * kTicksPerSecond;
+
+  std::int64_t MonotonicTicks() const override { return monotonic_; }
+  std::int64_t UtcNowTicks() const override { return utc_; }
+  std::int64_t LocalNowTicks() const override { return utc_ + localOffset_.ticks; }
+
+  void Advance(TimeSpan dt) {
+    monotonic_ += dt.ticks;
+    utc_ += dt.ticks;
+  }
+  void SetUtcNow(std::int64_t ticks) { utc_ = ticks; }
+  void SetLocalOffset(TimeSpan offset) { localOffset_ = offset; }
+
+ private:
+  std::int64_t monotonic_ = 0;
+  std::int64_t utc_ = kDefaultUtcStart;
+  TimeSpan localOffset_{};
+};
+
+// What components and routines read about the current frame.
+struct FrameTime {
+  std::int64_t frameCount = 0;      // 1 during the first frame; 0 before any
+  TimeSpan time{};                  // game time at the start of this frame
+  TimeSpan deltaTime{};             // game time since the previous frame
+  TimeSpan fixedDeltaTime{};        // the physics step
+  TimeSpan realtimeSinceStartup{};  // real time since the world was made
+
+  double Seconds() const { return time.TotalSeconds(); }
+  float DeltaSeconds() const { return static_cast<float>(deltaTime.TotalSeconds()); }
+  float FixedDeltaSeconds() const { return static_cast<float>(fixedDeltaTime.TotalSeconds()); }
+  double RealtimeSeconds() const { return realtimeSinceStartup.TotalSeconds(); }
+};
+
+}  // namespace Zuq::Engine

@@ -1,0 +1,36 @@
+#pragma once
+
+// The API protocol: its operation and push tables and its decoder. Each message family has its
+// own header beside this one; list a family's rows here once its messages are declared.
+
+#include <memory>
+
+#include "comm/byte_string_reader.h"
+#include "comm/message.h"
+#include "protocol/api/family.h"
+#include "protocol/api/records.h"
+#include "protocol/operations.h"
+
+// One row per operation, in the order of the operation table:
+//   X(OperationName, Request, Response, ErrorResponse or NoErrorResponse)
+#define ZUQ_API_OPERATIONS(X)
+
+// One row per server push: X(session field name, push response class).
+#define ZUQ_API_PUSHES(X)
+
+namespace Zuqg::Protocol::Api {
+
+using Operations = OperationList<void ZUQ_API_OPERATIONS(ZQ_OPERATION)>;
+using Pushes = OperationList<void ZUQ_API_PUSHES(ZQ_PUSH)>;
+static_assert(CheckTable<Operations, Pushes>());
+
+// The decoder of the API connection.
+class ProtocolDecoder {
+ public:
+  // The reply, error reply or push at the reader, or null for an id the tables do not hold.
+  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
+  // The request at the reader, or null (push ids have no request).
+  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+};
+
+}  // namespace Zuqg::Protocol::Api

@@ -1,0 +1,89 @@
+#pragma once
+
+// The API family's shared declarations: its name for the message macros, its limited strings,
+// result codes and constants. Messages live in the family headers beside this one.
+
+#include <cstdint>
+
+#include "comm/string_n.h"
+#include "protocol/message.h"
+#include "protocol/responses.h"
+#include "protocol/wire.h"
+
+namespace Zuqg::Protocol::Api {
+
+struct Family {
+  static constexpr FixedString kNamespace{"Zuqg.Protocol.Api"};
+};
+
+using ByteArrayHelper = ::Zuqg::Protocol::ByteArrayHelper;
+using GeneralResponse = GeneralResponseOf<Family>;
+
+// Display names, owner names, avatar names.
+class String24 final : public IO::LimitedString<24> {
+ public:
+  using LimitedString::LimitedString;
+};
+// Chat texts, group-chat names, string notifications.
+class String240 final : public IO::LimitedString<240> {
+ public:
+  using LimitedString::LimitedString;
+};
+// The remark of an action record.
+class String300 final : public IO::LimitedString<300> {
+ public:
+  using LimitedString::LimitedString;
+};
+// The meeting-room place.
+class String100 final : public IO::LimitedString<100> {
+ public:
+  using LimitedString::LimitedString;
+};
+
+// The result codes that servers put in the 16-bit result status.
+struct ResultStatus {
+  static constexpr std::int16_t Success = 0;
+  static constexpr std::int16_t Failure = 1;
+  static constexpr std::int16_t Busy = 8;
+  static constexpr std::int16_t Denied = 9;
+  static constexpr std::int16_t Canceled = 10;
+  static constexpr std::int16_t NoRoom = 401;
+  static constexpr std::int16_t APIVersionUnmatched = 501;
+  static constexpr std::int16_t AuthorizationFailure = 503;
+  static constexpr std::int16_t RegionLanguageUnmatched = 901;
+  static constexpr std::int16_t StillLogin = 903;
+  static constexpr std::int16_t ConnectionRefused = 909;
+  static constexpr std::int16_t Ban = 999;
+  static constexpr std::int16_t UnexpectedError = 1000;
+  static constexpr std::int16_t InternalServerError = 1001;
+  static constexpr std::int16_t AlreadyExists = 1002;
+  static constexpr std::int16_t NotFound = 1003;
+  static constexpr std::int16_t InvalidParameter = 1004;
+  static constexpr std::int16_t TimeOut = 1005;
+  static constexpr std::int16_t InvalidRequest = 1006;
+  static constexpr std::int16_t NotEnoughPrerequisite = 1007;
+  static constexpr std::int16_t NoFreeArea = 2001;
+  static constexpr std::int16_t MbNotFound = 2002;
+  static constexpr std::int16_t FriendFull = 2100;
+  static constexpr std::int16_t NoSpace = 2200;
+  static constexpr std::int16_t CouldNotInvite = 2201;
+  static constexpr std::int16_t NgWord = 2300;
+  static constexpr std::int16_t ChatClosed = 2301;
+  static constexpr std::int16_t ChatTimeLimited = 2302;
+  static constexpr std::int16_t NoQuiz = 2400;
+};
+
+// States of the API server (declared; the client does not read them).
+struct ServerState {
+  static constexpr std::int32_t Login = 0;
+  static constexpr std::int32_t Running = 1;
+  static constexpr std::int32_t WaitingResponse = 2;
+  static constexpr std::int32_t WaitingMatchingResponse = 3;
+};
+
+struct ServerConfig {
+  // The ApiVersion that the login sequence sends.
+  static constexpr std::int16_t APIVersion = 1;
+};
+
+}  // namespace Zuqg::Protocol::Api

@@ -1,0 +1,69 @@
+#include "protocol/multi/multi.h"
+
+#include <bit>
+#include <charconv>
+
+namespace Zuqg::Protocol::Multi {
+
+float UnpackFloatFromShort(std::int16_t half) {
+  const auto v = static_cast<std::uint32_t>(static_cast<std::uint16_t>(half));
+  const std::uint32_t bits = ((v & 0x8000u) << 16) | ((v & 0x7FFFu) << 13);
+  // Adding 112 to the exponent field rebiases 15 to 127; it never carries into the sign.
+  return std::bit_cast<float>(bits + 0x38000000u);
+}
+
+using Table = TableDecoder<Operations, Pushes>;
+
+std::shared_ptr<::Zuq::Comm::Response> MultiProtocolDecoder::DecodeResponse(
+    IO::ByteStringReader& reader) const {
+  return Table::DecodeResponse(reader);
+}
+
+std::shared_ptr<::Zuq::Comm::Request> MultiProtocolDecoder::DecodeRequest(
+    IO::ByteStringReader& reader) const {
+  return Table::DecodeRequest(reader);
+}
+
+}  // namespace Zuqg::Protocol::Multi
+
+namespace Zuqg {
+
+namespace {
+
+// The shortest text that reads back as the same float.
+std::string Number(float v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return {text, end};
+}
+
+}  // namespace
+
+std::string ZuqLog::PosString(const Protocol::Multi::Float3& p) {
+  return "Float3:{x:" + Number(p.X) + ",y:" + Number(p.Y) + ", z:" + Number(p.Z) + "}";
+}
+
+std::string ZuqLog::FP163PosString(const Protocol::Multi::FP163& p) {
+  return "FP163:{x:" + std::to_string(p.X) + ",y:" + std::to_string(p.Y) +
+         ", z:" + std::to_string(p.Z) + "}";
+}
+
+std::string ZuqLog::PlayerPosString(const Protocol::Multi::PlayerPosition& p) {
+  return "PlayerPosition:{" + PosString(p.Position) + ",direction:" + std::to_string(p.Direction) +
+         ", user_state:" + std::to_string(p.UserState) +
+         ",timestamp:" + std::to_string(p.Timestamp) + ", state:" + std::to_string(p.State) + "}";
+}
+
+std::string ZuqLog::UserPosString(const Protocol::Multi::UserPosition& p) {
+  return "UserPosition:{ uid:" + std::to_string(p.Uid) + ", " + PosString(p.Position) +
+         ",direction:" + std::to_string(p.Direction) +
+         ", user_state:" + std::to_string(p.UserState) + " }";
+}
+
+std::string ZuqLog::RelUsrPosString(const Protocol::Multi::RelativeUserPosition& p) {
+  return "RelativeUserPosition:{ uid:" + std::to_string(p.Uid) +
+         ",direction:" + std::to_string(p.Direction) + ", " + FP163PosString(p.Position) +
+         ", user_state:" + std::to_string(p.UserState) + " }";
+}
+
+}  // namespace Zuqg

@@ -1,0 +1,106 @@
+#pragma once
+
+// The client-to-client messages that clients (and a room's master bot) send each other inside
+// the API server's client-bytes messages. Unlike the server families, every field can be set
+// after construction. The kind byte in front of each message (0 request, 1 response) belongs to
+// the network client.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "comm/byte_string_reader.h"
+#include "comm/message.h"
+#include "comm/string_n.h"
+#include "protocol/message.h"
+#include "protocol/operations.h"
+#include "protocol/wire.h"
+
+namespace ZuqgNetworkClient::Protocol {
+
+namespace IO = ::Zuq::Comm::IO;
+namespace Wire = ::Zuqg::Protocol::Wire;
+using ::Zuqg::Protocol::NoErrorResponse;
+using ::Zuqg::Protocol::OperationList;
+using ::Zuqg::Protocol::TypeList;
+
+struct Family {
+  static constexpr ::Zuqg::Protocol::FixedString kNamespace{"ZuqgNetworkClient.Protocol"};
+};
+
+using ByteListHelper = ::Zuqg::Protocol::ListHelper<std::uint8_t>;
+
+class String10 final : public IO::LimitedString<10> {
+ public:
+  using LimitedString::LimitedString;
+};
+class String100 final : public IO::LimitedString<100> {
+ public:
+  using LimitedString::LimitedString;
+};
+
+struct ResultStatus {
+  static constexpr std::int16_t Success = 0;
+  static constexpr std::int16_t Failure = 1;
+  static constexpr std::int16_t Busy = 8;
+  static constexpr std::int16_t Denied = 9;
+  static constexpr std::int16_t Canceled = 10;
+  static constexpr std::int16_t AlreadyExists = 1002;
+  static constexpr std::int16_t NotFound = 1003;
+  static constexpr std::int16_t InvalidParameter = 1004;
+  static constexpr std::int16_t TimeOut = 1005;
+  static constexpr std::int16_t InvalidRequest = 1006;
+};
+
+// The record of SampleRpc2Request (12 bytes).
+struct SampleType {
+  std::int32_t Key = 0;
+  std::int64_t Value = 0;
+  ZQ_RECORD(SampleType, Key, Value)
+};
+
+ZQ_REQUEST(EchoRequest, 0x4000) {
+  std::vector<std::uint8_t> Bs;
+  ZQ_FIELDS(Bs)
+};
+ZQ_RESPONSE(EchoResponse, 0x4000) {
+  std::vector<std::uint8_t> Bs;
+  ZQ_FIELDS(Bs)
+};
+
+ZQ_REQUEST(SampleRpc1Request, 0x4001) {
+  std::int32_t One = 0;
+  std::int64_t Two = 0;
+  std::uint8_t Three = 0;
+  std::int16_t Four = 0;
+  ZQ_FIELDS(One, Two, Three, Four)
+};
+ZQ_RESPONSE(SampleRpc1Response, 0x4001){};
+
+ZQ_REQUEST(SampleRpc2Request, 0x4002) {
+  String100 Name;
+  String10 SampleString10;
+  ::ZuqgNetworkClient::Protocol::SampleType SampleType;
+  ZQ_FIELDS(Name, SampleString10, SampleType)
+};
+ZQ_RESPONSE(SampleRpc2Response, 0x4002){};
+
+// clang-format off
+#define ZUQ_PEER_OPERATIONS(X)                                                  \
+  X(Echo, EchoRequest, EchoResponse, NoErrorResponse)                           \
+  X(SampleRpc1, SampleRpc1Request, SampleRpc1Response, NoErrorResponse)         \
+  X(SampleRpc2, SampleRpc2Request, SampleRpc2Response, NoErrorResponse)
+// clang-format on
+
+using Operations = OperationList<void ZUQ_PEER_OPERATIONS(ZQ_OPERATION)>;
+using Pushes = TypeList<>;
+static_assert(::Zuqg::Protocol::CheckTable<Operations, Pushes>());
+
+// The decoder of client-to-client messages; the reader stands just after the kind byte.
+class ClientProtocolDecoder {
+ public:
+  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
+  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+};
+
+}  // namespace ZuqgNetworkClient::Protocol
