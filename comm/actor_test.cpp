@@ -96,13 +96,15 @@ TEST(Actor, PoisonPillEndsTheActorAfterWhatWasQueuedBeforeIt) {
   handle.Join();
 
   EXPECT_EQ(seen.seqs, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(log.Count("[Info] Terminate Actor"), 1);
+  EXPECT_EQ(log.Count("Terminate Actor"), 1);
+  EXPECT_TRUE(log.Has(LogLevel::Info, "Terminate Actor"));
   EXPECT_EQ(seen.postStops, 1);
   EXPECT_EQ(seen.postStopThread, seen.receiveThread);
   EXPECT_NE(seen.postStopThread, std::this_thread::get_id());
 
   handle->Tell(MakeNum(0, 3));
-  EXPECT_EQ(log.Count("[Warning] Ignore posting:"), 1);
+  EXPECT_EQ(log.Count("Ignore posting:"), 1);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "Ignore posting:"));
   EXPECT_EQ(seen.seqs.size(), 3u);
 }
 
@@ -143,7 +145,7 @@ TEST(Actor, AnExceptionInReceiveIsLoggedAndEndsOnlyThatActor) {
   bad->Tell(std::make_shared<Boom>());
   bad->Tell(MakeNum(0, 1));
   bad.Join();
-  EXPECT_EQ(log.Count("[Error] Actor Zuq::Comm::(anonymous namespace)::Recorder ended by an "
+  EXPECT_EQ(log.CountErrors("Actor Zuq::Comm::(anonymous namespace)::Recorder ended by an "
                       "exception in Receive: kaboom"),
             1);
   EXPECT_TRUE(failing.seqs.empty());

@@ -28,17 +28,16 @@ TEST(LogWorker, WritesOnItsOwnThreadAndStopsWithoutLosingALine) {
   Logger::Info("still direct");
 
   const auto lines = log.Lines();
-  const auto threads = log.Threads();
   ASSERT_EQ(lines.size(), 105u);
-  EXPECT_EQ(lines[0], "[Info] Tessaran.Logger Starting...");
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(lines[1 + i], "[Info] line " + std::to_string(i));
-  EXPECT_EQ(lines[101], "[Info] Tessaran.Logger Shutting down...");
-  EXPECT_EQ(lines[102], "[Info] Terminate Actor");
-  EXPECT_EQ(lines[103], "[Info] after");
+  EXPECT_EQ(lines[0].message, "Tessaran.Logger Starting...");
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(lines[1 + i].message, "line " + std::to_string(i));
+  EXPECT_EQ(lines[101].message, "Tessaran.Logger Shutting down...");
+  EXPECT_EQ(lines[102].message, "Terminate Actor");
+  EXPECT_EQ(lines[103].message, "after");
   const auto me = std::this_thread::get_id();
-  for (std::size_t i = 0; i <= 102; ++i) EXPECT_NE(threads[i], me) << lines[i];
-  EXPECT_EQ(threads[103], me);
-  EXPECT_EQ(threads[104], me);
+  for (std::size_t i = 0; i <= 102; ++i) EXPECT_NE(lines[i].thread, me) << lines[i].message;
+  EXPECT_EQ(lines[103].thread, me);
+  EXPECT_EQ(lines[104].thread, me);
 }
 
 }  // namespace

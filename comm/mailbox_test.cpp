@@ -84,8 +84,10 @@ TEST(Mailbox, RefusedPostNamesTypesButNeverTheContent) {
   box.Post(Envelope("token=5ecret"));
   box.Post(InnerMessage{nullptr, ActorControlMessage::PoisonPill()});
   box.Post(InnerMessage{ActorSystem::MainContext(), ToMsg(IO::ByteString::CopyOf("key=5ecret"))});
-  const auto lines = log.Lines();
-  ASSERT_EQ(lines.size(), 3u);
+  std::vector<std::string> lines;
+  for (const auto& line : log.Lines()) lines.push_back(line.message);
+  ASSERT_EQ(lines.size(), 3u) << log.Text();
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "Ignore posting:"));
   EXPECT_NE(
       lines[0].find("Ignore posting:InnerMessage(null,Zuq::Comm::(anonymous namespace)::Text)"),
       std::string::npos)
@@ -93,7 +95,7 @@ TEST(Mailbox, RefusedPostNamesTypesButNeverTheContent) {
   EXPECT_EQ(lines[0].find("5ecret"), std::string::npos);
   EXPECT_NE(lines[1].find("Ignore posting:InnerMessage(null,PoisonPill)"), std::string::npos);
   EXPECT_EQ(lines[2],
-            "[Warning] Ignore posting:InnerMessage(Zuq::Comm::ContextActorRef,ByteString of 10 "
+            "Ignore posting:InnerMessage(Zuq::Comm::ContextActorRef,ByteString of 10 "
             "bytes)");
 }
 

@@ -87,7 +87,7 @@ TEST_F(TimerServiceTest, HandlerMayCancelItsOwnTimerAndAThrowingHandlerHarmsNoOt
   Advance(100ms);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Log(), "after");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"[Error] Timer handler failed: handler failed"});
+  EXPECT_EQ(log.Text(), "[Error] Timer handler failed: handler failed\n");
 }
 
 TEST_F(TimerServiceTest, CancelAndWaitReturnsOnlyAfterTheRunningCallEnded) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Collects the framework logger's lines, as "[Level] message", for as long as it lives; for
-// tests. It is the only appender meanwhile.
+// Collects the framework logger's lines for as long as it lives, for tests: it replaces the
+// console appender and puts it back when it goes.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,58 +17,77 @@ namespace Zuq::Comm::Testing {
 
 class LogCapture {
  public:
-  LogCapture() {
+  LogCapture() : _appender(std::make_shared<Appender>()) {
     Logger::ClearAppenders();
     Logger::AddAppender(_appender);
   }
   ~LogCapture() { Logger::ClearAppenders(); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
 
-  std::vector<std::string> Lines() const {
-    std::lock_guard lock(_appender->lock);
+  struct Line {
+    LogLevel level;
+    std::string message;
+    std::thread::id thread;  // the thread that wrote it
+  };
+  std::vector<Line> Lines() const {
+    std::lock_guard lock(_appender->mutex);
     return _appender->lines;
   }
-  // The thread that wrote each line.
-  std::vector<std::thread::id> Threads() const {
-    std::lock_guard lock(_appender->lock);
-    return _appender->threads;
+  // How many lines contain `text` (at `level`, when given).
+  int Count(const std::string& text) const { return CountAt(text, nullptr); }
+  int CountErrors(const std::string& text = "") const {
+    LogLevel error = LogLevel::Error;
+    return CountAt(text, &error);
   }
-  // How many captured lines contain `text`.
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : Lines()) n += line.find(text) != std::string::npos;
-    return n;
+  bool Has(LogLevel level, const std::string& text) const { return CountAt(text, &level) > 0; }
+  bool HasError(const std::string& text) const { return Has(LogLevel::Error, text); }
+  // Every line, one per row, for failure messages.
+  std::string Text() const {
+    std::string text;
+    for (const Line& line : Lines()) {
+      text += "[" + std::string(LevelName(line.level)) + "] " + line.message + "\n";
+    }
+    return text;
   }
-  // Waits (for an event, not for a time-out) until a line containing `text` arrived; gives up
-  // after a generous limit so that a broken build fails instead of hanging.
+  void Clear() {
+    std::lock_guard lock(_appender->mutex);
+    _appender->lines.clear();
+  }
+  // Waits until a line containing `text` arrived; gives up after a generous limit.
   bool WaitFor(const std::string& text) {
-    std::unique_lock lock(_appender->lock);
+    std::unique_lock lock(_appender->mutex);
     return _appender->changed.wait_for(lock, std::chrono::seconds(10), [&] {
-      for (const auto& line : _appender->lines) {
-        if (line.find(text) != std::string::npos) return true;
+      for (const Line& line : _appender->lines) {
+        if (line.message.find(text) != std::string::npos) return true;
       }
       return false;
     });
   }
 
  private:
-  struct Appender final : LogAppender {
-    std::string Signature() const override { return "Capture"; }
+  struct Appender : LogAppender {
+    std::string Signature() const override { return "Console"; }
     void DispatchEvent(const LogEvent& event) override {
       {
-        std::lock_guard guard(lock);
-        lines.push_back("[" + std::string(LevelName(event.Level)) + "] " + event.Message);
-        threads.push_back(std::this_thread::get_id());
+        std::lock_guard lock(mutex);
+        lines.push_back({event.Level, event.Message, std::this_thread::get_id()});
       }
       changed.notify_all();
     }
-    std::mutex lock;
+    mutable std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::string> lines;
-    std::vector<std::thread::id> threads;
+    std::vector<Line> lines;
   };
-  const std::shared_ptr<Appender> _appender = std::make_shared<Appender>();
+
+  int CountAt(const std::string& text, const LogLevel* level) const {
+    int count = 0;
+    for (const Line& line : Lines()) {
+      if (level && line.level != *level) continue;
+      count += line.message.find(text) != std::string::npos;
+    }
+    return count;
+  }
+
+  std::shared_ptr<Appender> _appender;
 };
 
 }  // namespace Zuq::Comm::Testing
