@@ -146,7 +146,7 @@ TEST(Actor, AnExceptionInReceiveIsLoggedAndEndsOnlyThatActor) {
   bad->Tell(MakeNum(0, 1));
   bad.Join();
   EXPECT_EQ(log.CountErrors("Actor Zuq::Comm::(anonymous namespace)::Recorder ended by an "
-                      "exception in Receive: kaboom"),
+                            "exception in Receive: kaboom"),
             1);
   EXPECT_TRUE(failing.seqs.empty());
   EXPECT_EQ(failing.postStops, 1);
