@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "client/session_connection.h"
+#include "comm/logger.h"
+#include "comm/matcher.h"
+#include "comm/object.h"
+#include "comm/socket_message.h"
 
 namespace ZuqgNetworkClient {
 namespace {
@@ -96,16 +100,16 @@ void Session::StartDispatcher() {
       [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
         // Held for the whole message: a session released by its own callback ends afterwards.
         std::shared_ptr<Session> self = weak.lock();
-        if (!self) return Zuq::Comm::Matched::Failure();
+        if (!self) return Zuq::Comm::Matched::Failure;
         try {
-          return self->MessageDispatch(sender, message) ? Zuq::Comm::Matched::Success()
-                                                        : Zuq::Comm::Matched::Failure();
+          return self->MessageDispatch(sender, message) ? Zuq::Comm::Matched::Success
+                                                        : Zuq::Comm::Matched::Failure;
         } catch (const std::exception& error) {
           self->OnDispatchError(error.what());
         } catch (...) {
           self->OnDispatchError("unknown error");
         }
-        return Zuq::Comm::Matched::Failure();
+        return Zuq::Comm::Matched::Failure;
       });
   _context = _dispatcher.Ref();
 }
@@ -225,12 +229,12 @@ void Session::SendRequestLocked(const RequestPtr& request) {
   TellSelf(std::make_shared<VoidResponse>(request->Timestamp()));
 }
 
-bool Session::Send(const Zuq::Comm::Packet& packet) {
+bool Session::Send(const Zuq::Comm::IO::Packet& packet) {
   auto scope = Lock.GetScopedLock();
   return SendInsideLock(packet);
 }
 
-bool Session::SendInsideLock(const Zuq::Comm::Packet& packet) {
+bool Session::SendInsideLock(const Zuq::Comm::IO::Packet& packet) {
   if (SessionState() != State::Connected || !_connection) return false;
   return _connection->TellBytes(packet.ToByteString(), _context);
 }
@@ -253,10 +257,11 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
   if (_stopped || !message) return false;
   const bool fromCurrentPump = _connection && _connection->IsHandler(sender);
 
-  if (const auto* notice = Zuq::Comm::AsSocketMessage(*message)) {
+  if (const auto* notice =
+          dynamic_cast<const Zuq::Comm::Boxed<Zuq::Comm::SocketMessage>*>(message.get())) {
     // A notice of an earlier connection (one abandoned after an error) changes nothing.
     if (!fromCurrentPump) return false;
-    switch (*notice) {
+    switch (notice->Value()) {
       case Zuq::Comm::SocketMessage::Connected:
         OnSocketConnectedLocked(scope);
         break;

@@ -10,6 +10,7 @@
 #include "client/util/event.h"
 #include "client/util/nonreentrant_lock.h"
 #include "comm/actor.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "comm/packet.h"
 #include "comm/timer_service.h"
@@ -159,8 +160,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Writes an already framed packet straight to the socket; false when not connected. The
   // second form is for a caller that holds the lock. No task, no time stamp.
-  bool Send(const Zuq::Comm::Packet& packet);
-  bool SendInsideLock(const Zuq::Comm::Packet& packet);
+  bool Send(const Zuq::Comm::IO::Packet& packet);
+  bool SendInsideLock(const Zuq::Comm::IO::Packet& packet);
 
   // The task-matching step of the dispatch (under the lock): the callback of the first task
   // whose id is the response's, removing that task when it gave one.

@@ -47,6 +47,16 @@ char32_t NextCodePoint(const Byte* s, std::size_t size, std::size_t& i) {
   return cp;
 }
 
+template <class Byte>
+std::string Sanitize(const Byte* s, std::size_t size) {
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < size;) AppendUtf8(out, NextCodePoint(s, size, i));
+  return out;
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -65,15 +75,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-template <class Byte>
-std::string Sanitize(const Byte* s, std::size_t size) {
-  std::string out;
-  out.reserve(size);
-  for (std::size_t i = 0; i < size;) AppendUtf8(out, NextCodePoint(s, size, i));
-  return out;
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  return NextCodePoint(text.data(), text.size(), i);
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> GetBytesUTF8(std::string_view text) {
   std::string clean = SanitizeUtf8(text);

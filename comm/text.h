@@ -31,4 +31,10 @@ std::string CutUtf16(std::string_view text, std::size_t limit);
 // `text` with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 
+// The code point at text[i] (i < text.size()), advancing i past it; an invalid sequence gives
+// U+FFFD and consumes its maximal subpart, at least one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& i);
+// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF, not a surrogate).
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace Zuq::Comm::ExtensionMethods

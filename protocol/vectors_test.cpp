@@ -203,6 +203,11 @@ TEST(LoginDecoder, DecodesWhatTheEncoderWrote) {
   EXPECT_EQ(got->Info, info);
 }
 
+TEST(Records, EndPointNamesItsDottedAddress) {
+  EXPECT_EQ((Api::EndPoint{{10, 0, 0, 7}, 9000}).DottedAddress(), "10.0.0.7");
+  EXPECT_EQ((Api::EndPoint{{10, 0, 0}, 9000}).DottedAddress(), "");
+}
+
 TEST(RealTimeDecoder, HelloKeepsTheReceivedStatus) {
   IO::ByteStringReader reader(FromHex("01 00  02 00 00 00 00 00 00 00  F7 01"));
   auto response = Multi::MultiProtocolDecoder().DecodeResponse(reader);

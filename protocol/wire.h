@@ -112,7 +112,7 @@ class DecodeError : public WireError {
 
 namespace Wire {
 
-// Collects one message's bytes in one buffer, so a message becomes one slice with a single
+// Collects one message body in one buffer, so the body becomes one slice with a single
 // allocation instead of one small rope per field.
 class Writer {
  public:

@@ -51,7 +51,7 @@ TEST(FixedArray, NestedRecordPathAndHelper) {
 }
 
 TEST(Bool, AnyNonZeroByteIsTrueAndWrittenBackAsOne) {
-  IO::ByteStringReader reader(FromHex("05 00 00 00 00 00 00 00 80 02"));
+  IO::ByteStringReader reader(FromHex("05 00 00 00 00 00 00 00 80 05"));
   const auto info = Api::FollowingInfo::Read(reader);
   EXPECT_TRUE(info.IsMutuals);
   EXPECT_EQ(ToHex(info.ToByteString()), "05 00 00 00 00 00 00 00 80 01");

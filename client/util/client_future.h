@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "client/util/enumerator.h"
 #include "comm/message.h"
 
 namespace ZuqgNetworkClient::util {
@@ -18,9 +19,11 @@ namespace ZuqgNetworkClient::util {
 // on the main thread waits on it and then reads the result. The operation's pending callbacks
 // hold the future until they have run, the caller as long as it reads the result, so a future
 // is always shared-owned.
-class ClientFuture {
+//
+// A routine of the engine waits on one with `co_await future` (it polls IsComplete once per
+// frame); the client's RoutineRunner runs one as a nested enumerator.
+class ClientFuture : public IEnumerator {
  public:
-  virtual ~ClientFuture() = default;
   ClientFuture(const ClientFuture&) = delete;
   ClientFuture& operator=(const ClientFuture&) = delete;
 
@@ -30,12 +33,12 @@ class ClientFuture {
   // Idempotent; completion is final.
   void Complete() { _isComplete.store(true, std::memory_order_release); }
 
-  // The enumerator a routine waits on: true while the future is not complete. Changes nothing.
-  virtual bool Advance() { return !IsComplete(); }
-  // Nothing to yield: a waiting routine just looks again next frame.
-  virtual std::nullptr_t Current() const { return nullptr; }
+  // True while the future is not complete. Changes nothing.
+  bool Advance() override { return !IsComplete(); }
+  // Nothing to yield: a waiting routine just looks again next step.
+  std::shared_ptr<IEnumerator> Current() const override { return nullptr; }
   // A future cannot start again: always throws std::logic_error (not supported).
-  [[noreturn]] virtual void Reset();
+  [[noreturn]] void Reset() override;
 
  protected:
   ClientFuture() = default;

@@ -1,0 +1,62 @@
+#include "client/session_connection.h"
+
+#include <utility>
+
+#include "comm/object.h"
+#include "comm/tls_client_adapter.h"
+
+namespace ZuqgNetworkClient {
+
+Session::Connection::Connection(const std::string& host, int port, bool useSSL, bool useV6,
+                                std::shared_ptr<Zuq::Comm::Decoder> decoder,
+                                Zuq::Comm::ActorRefPtr dispatcher)
+    : _host(host), _port(port), _tcp(std::make_shared<Zuq::Comm::TcpHolder>()) {
+  _handler = Zuq::Comm::ActorSystem::ActorOf(
+      std::make_shared<Zuq::Comm::MessageHandler>(_tcp, std::move(dispatcher), std::move(decoder)));
+  _socket = Zuq::Comm::Tcp::Create(_handler.Ref());
+  _socket->UseV6 = useV6;
+  if (useSSL) {
+    // The adapter checks the chain against the root store with its own validator.
+    auto tls = Zuq::Comm::TlsClientAdapter::Create();
+    tls->SetServerName(host);
+    _socket->SetDelegate(std::move(tls));
+  }
+  _tcp->Set(_socket);
+}
+
+Session::Connection::~Connection() {
+  _socket->Stop();
+  _handler.Stop();
+}
+
+void Session::Connection::Start() {
+  _socket->Start(_host, _port);
+}
+
+void Session::Connection::StopSocket() {
+  _socket->Stop();
+}
+
+void Session::Connection::DropSocket() {
+  _socket->Clear();
+  _tcp->Set(nullptr);
+}
+
+void Session::Connection::TellRequest(const RequestPtr& request,
+                                      const Zuq::Comm::ActorRefPtr& sender) {
+  _handler->Tell(sender, request);
+}
+
+bool Session::Connection::TellBytes(const Zuq::Comm::IO::ByteString& bytes,
+                                    const Zuq::Comm::ActorRefPtr& sender) {
+  std::shared_ptr<Zuq::Comm::Tcp> socket = _tcp->Get();
+  if (!socket) return false;
+  socket->Tell(sender, Zuq::Comm::ToMsg(bytes));
+  return true;
+}
+
+bool Session::Connection::IsHandler(const Zuq::Comm::ActorRefPtr& sender) const {
+  return sender != nullptr && sender == _handler.Ref();
+}
+
+}  // namespace ZuqgNetworkClient

@@ -1,0 +1,411 @@
+#include "client/session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
+#include "comm/timer_service.h"
+#include "devserver/server.h"
+
+namespace ZuqgNetworkClient {
+namespace {
+
+using namespace std::chrono_literals;
+using Zuq::DevServer::Fault;
+using Zuq::DevServer::Reply;
+using Zuq::DevServer::Role;
+
+constexpr std::int16_t kCheckAlive = 0x0090;
+constexpr std::int16_t kNeverAnswered = 0x7F01;  // no server knows it
+constexpr std::int16_t kCloses = 0x7F02;         // scripted: the server closes instead
+constexpr auto kWait = 5s;                       // real time any one step may take
+
+// A message that is only its header, for the test server's answers and our requests.
+class HeaderResponse final : public Zuq::Comm::Response {
+ public:
+  HeaderResponse(std::int16_t cmd, std::int64_t id, std::int16_t status)
+      : Response(id, status), _cmd(cmd) {}
+  std::int16_t CmdId() const override { return _cmd; }
+
+ private:
+  std::int16_t _cmd;
+};
+
+class HeaderRequest final : public Zuq::Comm::Request {
+ public:
+  HeaderRequest(std::int16_t cmd, std::int64_t id) : Request(id), _cmd(cmd) {}
+  std::int16_t CmdId() const override { return _cmd; }
+
+ private:
+  std::int16_t _cmd;
+};
+
+class HeaderDecoder final : public Zuq::Comm::Decoder {
+ public:
+  std::shared_ptr<Zuq::Comm::Request> DecodeRequest(
+      Zuq::Comm::IO::ByteStringReader& reader) const override {
+    const std::int16_t cmd = reader.ReadShortLE();
+    return std::make_shared<HeaderRequest>(cmd, reader.ReadLongLE());
+  }
+  std::shared_ptr<Zuq::Comm::Response> DecodeResponse(
+      Zuq::Comm::IO::ByteStringReader& reader) const override {
+    const std::int16_t cmd = reader.ReadShortLE();
+    const std::int64_t id = reader.ReadLongLE();
+    return std::make_shared<HeaderResponse>(cmd, id, reader.ReadShortLE());
+  }
+};
+
+using Answer = std::shared_ptr<const HeaderResponse>;
+
+// What the test observes, from whichever thread it happens on, in order.
+class Journal {
+ public:
+  void Add(std::string entry) {
+    std::lock_guard guard(_mutex);
+    _entries.push_back(std::move(entry));
+    _changed.notify_all();
+  }
+  std::vector<std::string> Entries() const {
+    std::lock_guard guard(_mutex);
+    return _entries;
+  }
+  // Waits (real time, bounded) until `count` entries are there.
+  bool WaitForCount(std::size_t count) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, kWait, [&] { return _entries.size() >= count; });
+  }
+  bool WaitFor(const std::string& entry) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, kWait, [&] {
+      for (const auto& e : _entries) {
+        if (e == entry) return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  mutable std::condition_variable _changed;
+  std::vector<std::string> _entries;
+};
+
+// A session of the API kind (keep-alive, availability check) over header-only messages.
+class TestSession final : public Session {
+ public:
+  TestSession(std::shared_ptr<const Clock> clock, Journal& journal)
+      : Session(std::make_shared<HeaderDecoder>(), std::move(clock)), _journal(journal) {}
+
+  using Session::IssueTaskId;
+  using Session::Lock;
+
+  // Sends a header-only request; the answer (or none) is journalled as "<name>:<id>|none".
+  std::int64_t Request(std::int16_t cmd, const std::string& name) {
+    const std::int64_t id = IssueTaskId();
+    Send<HeaderResponse>(std::make_shared<HeaderRequest>(cmd, id), [this, name](Answer answer) {
+      _journal.Add(name + ":" + (answer ? std::to_string(answer->Timestamp()) : "none") +
+                   (OnDispatcherThread() ? "@dispatcher" : ""));
+    });
+    return id;
+  }
+
+  bool OnDispatcherThread() const { return std::this_thread::get_id() != _testThread; }
+
+  std::atomic<int> keepAlives{0};
+  std::atomic<int> notifications{0};
+  std::atomic<bool> throwOnNotification{false};
+
+ protected:
+  void OnDisconnectedInternal() override { _journal.Add("internal"); }
+  Callback GetNotificationCallback(const ResponsePtr& response) override {
+    if (throwOnNotification) throw std::runtime_error("broken notification");
+    if (response->Timestamp() != 0 || response->CmdId() == kCheckAlive) ++notifications;
+    return nullptr;
+  }
+  RequestPtr IssueKeepAliveRequest() override {
+    ++keepAlives;
+    return std::make_shared<HeaderRequest>(kCheckAlive, IssueTaskId());
+  }
+  bool IsServerAvailabilityCheckEnabled() const override { return true; }
+
+ private:
+  Journal& _journal;
+  std::thread::id _testThread = std::this_thread::get_id();
+};
+
+class SessionTestBase : public ::testing::Test {
+ protected:
+  explicit SessionTestBase(std::chrono::milliseconds heartbeat) : server(Options(heartbeat)) {}
+
+  static Zuq::DevServer::ServerOptions Options(std::chrono::milliseconds heartbeat) {
+    Zuq::DevServer::ServerOptions options;
+    options.tick = 0ms;
+    options.api_heartbeat = heartbeat;
+    return options;
+  }
+
+  std::shared_ptr<TestSession> MakeSession() {
+    auto made = Session::Make<TestSession>(clock, journal);
+    made->OnDisconnected.Subscribe([this] { journal.Add("OnDisconnected"); });
+    return made;
+  }
+
+  // Connects and waits until the session is connected; journals "connected".
+  void ConnectNow() {
+    const std::size_t before = journal.Entries().size();
+    session->Connect(server.host(), server.port(Role::Api),
+                     [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+    ASSERT_TRUE(journal.WaitForCount(before + 1));
+    ASSERT_EQ(session->SessionState(), Session::State::Connected);
+  }
+
+  // Advances the steady clock and polls once, as the client does each frame.
+  void AdvanceAndPoll(std::chrono::milliseconds by) {
+    clock->Advance(by);
+    session->Polling();
+  }
+
+  // Waits (real time, bounded) until the session has handled `count` notifications.
+  void WaitForNotifications(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (session->notifications < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    ASSERT_GE(session->notifications, count);
+  }
+
+  // Waits until the server has received the `count`-th keep-alive and its answer was handled.
+  void WaitForKeepAliveAnswers(int count) {
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait, count - 1));
+    WaitForNotifications(count);
+  }
+
+  Zuq::DevServer::VenueServer server;
+  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
+  Journal journal;
+  std::shared_ptr<TestSession> session = MakeSession();
+};
+
+// A server that answers and otherwise stays silent.
+class SessionTest : public SessionTestBase {
+ protected:
+  SessionTest() : SessionTestBase(0ms) {}
+};
+
+// A server that also talks on its own, every few milliseconds of real time.
+class TalkingServerSessionTest : public SessionTestBase {
+ protected:
+  TalkingServerSessionTest() : SessionTestBase(5ms) {}
+
+  // Advances the clock, waits for something to arrive at the new time, then polls.
+  void AdvanceHearAndPoll(std::chrono::milliseconds by) {
+    clock->Advance(by);
+    WaitForNotifications(session->notifications + 1);
+    session->Polling();
+  }
+};
+
+TEST_F(SessionTest, FirstRequestCarriesIdOneAndItsAnswerIsMatched) {
+  ConnectNow();
+  EXPECT_EQ(session->Request(kCheckAlive, "first"), 1);
+  ASSERT_TRUE(journal.WaitFor("first:1@dispatcher"));
+  auto seen = server.recorder().Requests(Role::Api, kCheckAlive);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].id, 1);
+
+  // A connect while connected answers true without a new socket.
+  session->Connect(server.host(), server.port(Role::Api),
+                   [this](bool ok) { journal.Add(ok ? "again" : "not again"); });
+  ASSERT_TRUE(journal.WaitFor("again"));
+  EXPECT_EQ(server.stats().connections_accepted, 1u);
+
+  // Ids keep rising across a reconnection.
+  session->Disconnect([this] { journal.Add("disconnected"); });
+  ASSERT_TRUE(journal.WaitFor("disconnected"));
+  ConnectNow();
+  EXPECT_EQ(session->Request(kCheckAlive, "second"), 2);
+  ASSERT_TRUE(journal.WaitFor("second:2@dispatcher"));
+}
+
+TEST_F(SessionTest, SendWhileNotConnectedAnswersNothingOnTheDispatcherAfterSendReturned) {
+  {
+    auto scope = session->Lock.GetScopedLock();  // the dispatcher cannot answer before we return
+    session->Request(kCheckAlive, "idle");
+    journal.Add("returned");
+  }
+  ASSERT_TRUE(journal.WaitForCount(2));
+  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"returned", "idle:none@dispatcher"}));
+
+  {
+    auto scope = session->Lock.GetScopedLock();
+    session->Connect(server.host(), server.port(Role::Api), nullptr);
+    session->Request(kCheckAlive, "connecting");  // fails at once: nothing waits for the socket
+  }
+  ASSERT_TRUE(journal.WaitFor("connecting:none@dispatcher"));
+  EXPECT_TRUE(server.recorder().Requests(Role::Api, kCheckAlive).empty());
+}
+
+TEST_F(SessionTest, DisconnectWhileConnectingThenTheAttemptSucceeds) {
+  {
+    auto scope = session->Lock.GetScopedLock();
+    session->Connect(server.host(), server.port(Role::Api),
+                     [this](bool ok) { journal.Add(ok ? "connect:true" : "connect:false"); });
+    session->Disconnect([this] { journal.Add("disconnect done"); });
+  }
+  ASSERT_TRUE(journal.WaitFor("disconnect done"));
+  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"connect:true", "internal",
+                                                         "OnDisconnected", "disconnect done"}));
+  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+}
+
+TEST_F(SessionTest, DisconnectWhileConnectingThenTheAttemptFails) {
+  std::uint16_t closedPort = 0;
+  {
+    Zuq::DevServer::VenueServer gone(Options(0ms));
+    closedPort = gone.port(Role::Api);
+  }
+  {
+    auto scope = session->Lock.GetScopedLock();
+    session->Connect("127.0.0.1", closedPort,
+                     [this](bool ok) { journal.Add(ok ? "connect:true" : "connect:false"); });
+    session->Disconnect([this] { journal.Add("disconnect done"); });
+  }
+  ASSERT_TRUE(journal.WaitFor("disconnect done"));
+  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"connect:false", "disconnect done"}));
+
+  // Nothing stays pending for the next connection.
+  ConnectNow();
+  EXPECT_EQ(journal.Entries(),
+            (std::vector<std::string>{"connect:false", "disconnect done", "connected"}));
+}
+
+TEST_F(SessionTest, ServerCloseCancelsPendingRequestsInSendOrderBeforeOnDisconnected) {
+  server.Script(Role::Api, kCloses, Reply{.fault = Fault::Close});
+  ConnectNow();
+  session->Request(kNeverAnswered, "a");
+  session->Request(kCloses, "b");
+  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
+  EXPECT_EQ(journal.Entries(),
+            (std::vector<std::string>{"connected", "internal", "a:none@dispatcher",
+                                      "b:none@dispatcher", "OnDisconnected"}));
+}
+
+TEST_F(TalkingServerSessionTest, KeepAliveGoesOutAfterTwentyFiveSecondsWithoutASend) {
+  ConnectNow();
+  for (int second = 5; second < 25; second += 5) {
+    AdvanceHearAndPoll(5s);
+    ASSERT_EQ(session->keepAlives, 0) << "at " << second << " s";
+  }
+  AdvanceHearAndPoll(5s);
+  EXPECT_EQ(session->keepAlives, 1);
+  auto keepAlive = server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait);
+  ASSERT_TRUE(keepAlive.has_value());
+  EXPECT_EQ(keepAlive->id, 1);
+}
+
+TEST_F(TalkingServerSessionTest, ErrorInTheDispatcherFailsPendingWorkAndTheSessionLivesOn) {
+  ConnectNow();
+  session->Request(kNeverAnswered, "pending");
+  session->throwOnNotification = true;  // the next push raises inside the dispatch
+  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
+  EXPECT_EQ(journal.Entries(),
+            (std::vector<std::string>{"connected", "internal", "pending:none@dispatcher",
+                                      "OnDisconnected"}));
+  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+
+  session->throwOnNotification = false;
+  ConnectNow();
+  EXPECT_EQ(session->Request(kCheckAlive, "after"), 3);  // 2 went to the pending request above
+  ASSERT_TRUE(journal.WaitFor("after:3@dispatcher"));
+}
+
+TEST_F(SessionTest, SilentServerIsHungUpOnTwentySecondsAfterTheLastArrival) {
+  server.Script(Role::Api, kCheckAlive, Reply{.fault = Fault::NoAnswer, .times = 0});
+  ConnectNow();
+  AdvanceAndPoll(10s);  // a keep-alive goes out on the silence, and stays unanswered
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait));
+  AdvanceAndPoll(9999ms);
+  EXPECT_EQ(session->SessionState(), Session::State::Connected);
+  EXPECT_EQ(session->keepAlives, 1);
+  AdvanceAndPoll(1ms);
+  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
+  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+}
+
+TEST_F(SessionTest, ServerThatOnlyAnswersKeepAlivesKeepsAnIdleSessionUp) {
+  ConnectNow();
+  for (int second = 1; second <= 120; ++second) {
+    const int sent = session->keepAlives;
+    AdvanceAndPoll(1s);
+    if (session->keepAlives > sent) WaitForKeepAliveAnswers(session->keepAlives);
+    ASSERT_EQ(session->SessionState(), Session::State::Connected) << "at " << second << " s";
+  }
+  EXPECT_EQ(session->keepAlives, 12);  // one after each 10 s of silence
+  EXPECT_EQ(journal.Entries(), std::vector<std::string>{"connected"});
+}
+
+TEST_F(SessionTest, TwoOverdueRequestsFailOnTwoConsecutivePolls) {
+  ConnectNow();
+  session->Request(kNeverAnswered, "a");
+  AdvanceAndPoll(1s);
+  session->Request(kNeverAnswered, "b");
+  AdvanceAndPoll(9s);  // 10 s of silence: a keep-alive, answered
+  WaitForKeepAliveAnswers(1);
+  AdvanceAndPoll(11s);  // 21 s: both are overdue, the older one fails, on the polling thread
+  EXPECT_EQ(journal.Entries().back(), "a:none");
+  session->Polling();
+  EXPECT_EQ(journal.Entries().back(), "b:none");
+  session->Polling();
+  EXPECT_EQ(journal.Entries().size(), 3u);
+  EXPECT_EQ(session->SessionState(), Session::State::Connected);
+}
+
+TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {
+  const auto threadCount = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto settlesAt = [&](long expected) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (threadCount() > expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    return threadCount();
+  };
+
+  // A first round starts whatever the process keeps for good (the reaper of ended threads);
+  // the session's own dispatcher counted in `before` is gone afterwards.
+  const long before = threadCount();
+  ConnectNow();
+  session->Stop();
+  session.reset();
+  const long baseline = settlesAt(before);
+
+  session = MakeSession();
+  ConnectNow();
+  session->Request(kNeverAnswered, "pending");
+  session->Stop();
+  EXPECT_EQ(journal.Entries(),
+            (std::vector<std::string>{"connected", "internal", "OnDisconnected", "connected",
+                                      "internal", "pending:none", "OnDisconnected"}));
+  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+  session->Request(kCheckAlive, "after stop");  // a stopped session answers at once
+  EXPECT_EQ(journal.Entries().back(), "after stop:none");
+  session.reset();
+  EXPECT_EQ(settlesAt(baseline), baseline);
+}
+
+}  // namespace
+}  // namespace ZuqgNetworkClient

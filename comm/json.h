@@ -1,0 +1,163 @@
+#pragma once
+
+// The framework's small JSON model: a tree of `JValue`s that prints itself as JSON text and can
+// be searched by field name. Children are shared pointers, so a subtree may be shared; a
+// `JField*` that `Find` answers points into its object and stays valid while that object's
+// field list is not changed.
+//
+// Printing is locale-free. Field names are escaped like string values, and a double that is not
+// finite (NaN, infinity) prints as null, so the text is always valid JSON.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/option.h"
+
+namespace Zuq::Comm {
+
+class JValue;
+class JField;
+using JValuePtr = std::shared_ptr<JValue>;
+
+class JValue {
+ public:
+  virtual ~JValue() = default;
+
+  // Depth first: the first field named `name` here or below, else none.
+  virtual Option<const JField*> Find(std::string_view name) const;
+  // The first field named `name` of this object itself (not of nested ones), else none.
+  virtual Option<const JField*> FindDirect(std::string_view name) const;
+
+  std::string ToJsonString() const;
+  // Appends the JSON text of this value; the plain `JValue` appends nothing.
+  virtual void AppendJson(std::string& out) const;
+
+  // This value as a T, or null when it is not one.
+  template <class T>
+  const T* As() const noexcept {
+    return dynamic_cast<const T*>(this);
+  }
+};
+
+// A name and its value; prints as "name":value.
+class JField : public JValue {
+ public:
+  JField(std::string name, JValuePtr value) : _name(std::move(name)), _value(std::move(value)) {}
+
+  const std::string& Name() const noexcept { return _name; }
+  const JValuePtr& Value() const noexcept { return _value; }
+
+  // This field when it has the name, else the search inside its value.
+  Option<const JField*> Find(std::string_view name) const override;
+  void AppendJson(std::string& out) const override;
+
+ private:
+  std::string _name;
+  JValuePtr _value;
+};
+
+class JObject : public JValue {
+ public:
+  JObject() = default;
+  explicit JObject(std::vector<JField> fields) : _fields(std::move(fields)) {}
+
+  const std::vector<JField>& Fields() const noexcept { return _fields; }
+  std::vector<JField>& Fields() noexcept { return _fields; }
+  // Appends a field (a repeated name is kept; the searches find the first).
+  JObject& Add(std::string name, JValuePtr value);
+
+  Option<const JField*> Find(std::string_view name) const override;
+  Option<const JField*> FindDirect(std::string_view name) const override;
+  void AppendJson(std::string& out) const override;
+
+ private:
+  std::vector<JField> _fields;
+};
+
+class JArray : public JValue {
+ public:
+  JArray() = default;
+  explicit JArray(std::vector<JValuePtr> values) : _values(std::move(values)) {}
+
+  const std::vector<JValuePtr>& Values() const noexcept { return _values; }
+  std::vector<JValuePtr>& Values() noexcept { return _values; }
+  JArray& Add(JValuePtr value);
+
+  Option<const JField*> Find(std::string_view name) const override;
+  void AppendJson(std::string& out) const override;
+
+ private:
+  std::vector<JValuePtr> _values;
+};
+
+// A text, or null (printed as null without quotes).
+class JString : public JValue {
+ public:
+  JString() = default;  // null
+  explicit JString(std::string value) : _value(std::move(value)) {}
+  explicit JString(const char* value)
+      : _value(value ? Some(std::string(value)) : Option<std::string>()) {}
+
+  const Option<std::string>& Value() const noexcept { return _value; }
+  void AppendJson(std::string& out) const override;
+
+  // `text` (UTF-8) escaped for a JSON string, without the quotes: \b \t \n \f \r \" \\, and as
+  // \uXXXX (upper-case hex) every other character below U+0020, U+0080 to U+009F and U+2000 to
+  // U+20FF; the rest as it is ("/" too). An invalid UTF-8 sequence is written as U+FFFD.
+  static std::string Escape(std::string_view text);
+  static void AppendEscaped(std::string& out, std::string_view text);
+
+ private:
+  Option<std::string> _value;
+};
+
+class JNumber : public JValue {
+ public:
+  virtual std::int64_t IntValue() const noexcept = 0;
+  virtual double DoubleValue() const noexcept = 0;
+};
+
+class JInt : public JNumber {
+ public:
+  explicit JInt(std::int64_t value) : _value(value) {}
+  std::int64_t IntValue() const noexcept override { return _value; }
+  double DoubleValue() const noexcept override { return static_cast<double>(_value); }
+  void AppendJson(std::string& out) const override;
+
+ private:
+  std::int64_t _value;
+};
+
+class JDouble : public JNumber {
+ public:
+  explicit JDouble(double value) : _value(value) {}
+  // Truncated toward zero; NaN gives 0 and values beyond the 64-bit range the nearest limit.
+  std::int64_t IntValue() const noexcept override;
+  double DoubleValue() const noexcept override { return _value; }
+  // The shortest text that reads back as the same double ("0.5", "1e+20"); null when the value
+  // is not finite.
+  void AppendJson(std::string& out) const override;
+
+ private:
+  double _value;
+};
+
+class JBool : public JValue {
+ public:
+  explicit JBool(bool value) : _value(value) {}
+  bool Value() const noexcept { return _value; }
+  void AppendJson(std::string& out) const override;
+
+ private:
+  bool _value;
+};
+
+class JNull : public JValue {
+ public:
+  void AppendJson(std::string& out) const override;
+};
+
+}  // namespace Zuq::Comm
