@@ -11,7 +11,8 @@ namespace Zuq::Comm {
 // Turns the bytes of one message (command id first) into the message, or none for a command
 // id the decoder does not know. Implemented by each protocol's decoder; the connection pump
 // calls DecodeResponse on every frame it receives, and a fake server calls DecodeRequest.
-// Bytes cut short or otherwise malformed raise an error, which the caller logs and skips.
+// Bytes cut short or otherwise malformed raise an error; the connection pump logs it and drops
+// the connection.
 class Decoder {
  public:
   virtual ~Decoder() = default;
