@@ -32,6 +32,8 @@ World::World(WorldOptions options)
   fakeClock_ = dynamic_cast<FakeClock*>(clock_.get());
   startMonotonic_ = clock_->MonotonicTicks();
   time_.fixedDeltaTime = options.fixedDeltaTime;
+  if (!options.preferences) options.preferences = std::make_unique<MemoryPreferenceStore>();
+  prefs_ = std::make_unique<Preferences>(std::move(options.preferences), log_);
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
   tCurrentWorld = this;
@@ -46,6 +48,7 @@ World::~World() {
   scheduler_->StopAll();
   FreeGraveyard();
   ordered_.clear();
+  if (prefs_->HasUnsavedChanges()) prefs_->Save();
   services_.Clear();
   statics_.Clear();
   if (tCurrentWorld == this) tCurrentWorld = previousCurrent_;

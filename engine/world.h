@@ -28,6 +28,8 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -40,6 +42,8 @@ enum class FramePhase { PlatformPoll, PhysicsStep, BeforeFrame, BeforeLateFrame,
 struct WorldOptions {
   // The source of real time; a FakeClock, advanced by each step, when none is given.
   std::unique_ptr<IClock> clock;
+  // Where stored preferences live; in memory when none is given.
+  std::unique_ptr<IPreferenceStore> preferences;
   TimeSpan fixedDeltaTime = TimeSpan::FromMilliseconds(20);
   // Physics steps run per frame at most; a longer frame drops the rest.
   int maxPhysicsStepsPerFrame = 8;
@@ -180,6 +184,9 @@ class World {
   SceneManager& Scenes() { return *scenes_; }
   Scheduler& Routines() { return *scheduler_; }
   EngineLog& Log() { return log_; }
+  // Unsaved changes are saved when the world is torn down.
+  Preferences& Prefs() { return *prefs_; }
+  Random& Rng() { return rng_; }
 
   // Per-kind static storage, made on first use and destroyed with the world.
   template <class T>
@@ -269,6 +276,8 @@ class World {
   World* previousCurrent_;
 
   EngineLog log_;
+  std::unique_ptr<Preferences> prefs_;
+  Random rng_;
   std::uint64_t nextCreation_ = 0;
   int batchDepth_ = 0;
   std::vector<Ref<Component>> batch_;

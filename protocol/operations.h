@@ -12,6 +12,7 @@
 //     X(RegisterMyBasicInformation, RegisterMyBasicInformationRequest,
 //       RegisterMyBasicInformationResponse, NoErrorResponse)
 //   #define ZUQ_LOGIN_PUSHES(X)                     // X(OnClientBytes, ClientBytesResponse)
+//   namespace Ops { ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION_ALIAS) }       // Ops::Login, ...
 //   using Operations = OperationList<void ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION)>;
 //   using Pushes = OperationList<void ZUQ_LOGIN_PUSHES(ZQ_PUSH)>;
 //   static_assert(CheckTable<Operations, Pushes>());
@@ -123,6 +124,10 @@ using OperationList = TypeList<Rows...>;
 
 #define ZQ_OPERATION(Name, Req, Resp, Err) , ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>
 #define ZQ_PUSH(Name, Resp) , ::Zuqg::Protocol::Push<#Name, Resp>
+// namespace Ops { ROWS(ZQ_OPERATION_ALIAS) }: one named type per row (Login::Ops::EnterApi).
+#define ZQ_OPERATION_ALIAS(Name, Req, Resp, Err) \
+  using Name = ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>;
+#define ZQ_PUSH_ALIAS(Name, Resp) using Name = ::Zuqg::Protocol::Push<#Name, Resp>;
 
 namespace Wire {
 

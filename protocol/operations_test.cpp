@@ -23,6 +23,9 @@ static_assert(std::is_same_v<Wire::FieldTypes<Login::LoginWithServerTimeRequest>
                              std::tuple<std::vector<std::uint8_t>, std::vector<std::uint8_t>,
                                         std::int16_t, Login::String2, Login::String2>>);
 static_assert(std::is_same_v<Wire::FieldTypes<Login::EnterApiRequest>, std::tuple<>>);
+// Each row also has a name of its own, with its classes.
+static_assert(std::is_same_v<Login::Ops::EnterApi::ErrorResponse, Login::EnterApiErrorResponse>);
+static_assert(std::is_same_v<Multi::Ops::Hello::ErrorResponse, NoErrorResponse>);
 
 TEST(OperationTable, RowsTellTheirClassesAndHowReplyStatusesAreRead) {
   std::vector<std::string> rows;

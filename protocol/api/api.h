@@ -20,6 +20,10 @@
 
 namespace Zuqg::Protocol::Api {
 
+namespace Ops {
+ZUQ_API_OPERATIONS(ZQ_OPERATION_ALIAS)
+ZUQ_API_PUSHES(ZQ_PUSH_ALIAS)
+}  // namespace Ops
 using Operations = OperationList<void ZUQ_API_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = OperationList<void ZUQ_API_PUSHES(ZQ_PUSH)>;
 static_assert(CheckTable<Operations, Pushes>());

@@ -7,6 +7,7 @@
 
 #include "comm/string_n.h"
 #include "protocol/message.h"
+#include "protocol/operations.h"
 #include "protocol/responses.h"
 #include "protocol/wire.h"
 
@@ -17,6 +18,7 @@ struct Family {
 };
 
 using ByteArrayHelper = ::Zuqg::Protocol::ByteArrayHelper;
+using ::Zuqg::Protocol::NoErrorResponse;
 using GeneralResponse = GeneralResponseOf<Family>;
 
 // Display names, owner names, avatar names.

@@ -22,6 +22,7 @@ struct Family {
 };
 
 using ByteArrayHelper = ::Zuqg::Protocol::ByteArrayHelper;
+using ::Zuqg::Protocol::NoErrorResponse;
 using GeneralResponse = GeneralResponseOf<Family>;
 using Api::BasicInformation;
 using Api::EndPoint;
@@ -101,6 +102,9 @@ ZQ_ERROR_RESPONSE(LoginWithServerTimeErrorResponse, 5);
     LoginWithServerTimeErrorResponse)
 // clang-format on
 
+namespace Ops {
+ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION_ALIAS)
+}  // namespace Ops
 using Operations = OperationList<void ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;
 static_assert(CheckTable<Operations, Pushes>());

@@ -26,6 +26,7 @@ struct Family {
 };
 
 using ByteArrayHelper = ::Zuqg::Protocol::ByteArrayHelper;
+using ::Zuqg::Protocol::NoErrorResponse;
 
 // The protocol's vector (12 bytes).
 struct Float3 {
@@ -119,6 +120,9 @@ ZQ_RESPONSE(HelloResponse, 1){};
   X(Hello, HelloRequest, HelloResponse, NoErrorResponse)
 // clang-format on
 
+namespace Ops {
+ZUQ_MULTI_OPERATIONS(ZQ_OPERATION_ALIAS)
+}  // namespace Ops
 using Operations = OperationList<void ZUQ_MULTI_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;
 static_assert(CheckTable<Operations, Pushes>());

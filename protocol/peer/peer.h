@@ -92,6 +92,9 @@ ZQ_RESPONSE(SampleRpc2Response, 0x4002){};
   X(SampleRpc2, SampleRpc2Request, SampleRpc2Response, NoErrorResponse)
 // clang-format on
 
+namespace Ops {
+ZUQ_PEER_OPERATIONS(ZQ_OPERATION_ALIAS)
+}  // namespace Ops
 using Operations = OperationList<void ZUQ_PEER_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = TypeList<>;
 static_assert(::Zuqg::Protocol::CheckTable<Operations, Pushes>());

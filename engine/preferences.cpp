@@ -1,0 +1,195 @@
+#include "engine/preferences.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace Zuq::Engine {
+
+struct Preferences::Values {
+  nlohmann::json object = nlohmann::json::object();
+};
+
+bool MemoryPreferenceStore::Write(const std::string& document, std::string& error) {
+  if (failWrites_) {
+    error = "writes are failing";
+    return false;
+  }
+  document_ = document;
+  ++writes_;
+  return true;
+}
+
+std::optional<std::string> JsonFilePreferenceStore::Read() {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+std::string Errno(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JsonFilePreferenceStore::Write(const std::string& document, std::string& error) {
+  std::filesystem::path temp = path_;
+  temp += ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = Errno("cannot create the temporary file");
+    return false;
+  }
+  bool ok = WriteAll(fd, document) && ::fsync(fd) == 0;
+  if (!ok) error = Errno("cannot write the temporary file");
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = Errno("cannot close the temporary file");
+  }
+  if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error = Errno("cannot replace the file");
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  std::filesystem::path dir = path_.parent_path();
+  if (dir.empty()) dir = ".";
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+Preferences::Preferences(std::unique_ptr<IPreferenceStore> store, EngineLog& log)
+    : store_(std::move(store)), log_(log), values_(std::make_unique<Values>()) {
+  std::optional<std::string> document = store_->Read();
+  if (!document) return;
+  nlohmann::json parsed = nlohmann::json::parse(*document, nullptr, false);
+  if (parsed.is_object()) {
+    values_->object = std::move(parsed);
+  } else {
+    log_.Warning("stored preferences are not a JSON object; starting from none");
+  }
+}
+
+Preferences::~Preferences() = default;
+
+namespace {
+
+const nlohmann::json* Lookup(const nlohmann::json& object, std::string_view key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+int Preferences::GetInt(std::string_view key, int fallback) const {
+  const nlohmann::json* v = Lookup(values_->object, key);
+  if (!v || !v->is_number_integer()) return fallback;
+  if (v->is_number_unsigned()) {
+    auto u = v->get<std::uint64_t>();
+    return u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(u)
+                                                                            : fallback;
+  }
+  auto i = v->get<std::int64_t>();
+  bool fits = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+  return fits ? static_cast<int>(i) : fallback;
+}
+
+float Preferences::GetFloat(std::string_view key, float fallback) const {
+  const nlohmann::json* v = Lookup(values_->object, key);
+  if (!v || !v->is_number()) return fallback;
+  return static_cast<float>(v->get<double>());
+}
+
+std::string Preferences::GetString(std::string_view key, std::string fallback) const {
+  const nlohmann::json* v = Lookup(values_->object, key);
+  if (!v || !v->is_string()) return fallback;
+  return v->get<std::string>();
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+  return Lookup(values_->object, key) != nullptr;
+}
+
+void Preferences::SetInt(std::string_view key, int value) {
+  values_->object[std::string(key)] = value;
+  dirty_ = true;
+}
+
+void Preferences::SetFloat(std::string_view key, float value) {
+  // Stored as the shortest decimal that reads back as the same float (0.8, not
+  // 0.800000011920929), whatever the process locale.
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double shortest = 0;
+  std::from_chars(text, end, shortest);
+  values_->object[std::string(key)] = shortest;
+  dirty_ = true;
+}
+
+void Preferences::SetString(std::string_view key, std::string value) {
+  values_->object[std::string(key)] = std::move(value);
+  dirty_ = true;
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+  auto it = values_->object.find(key);
+  if (it == values_->object.end()) return;
+  values_->object.erase(it);
+  dirty_ = true;
+}
+
+void Preferences::DeleteAll() {
+  values_->object = nlohmann::json::object();
+  dirty_ = true;
+}
+
+bool Preferences::Save() {
+  std::string error;
+  // Invalid UTF-8 in a string value is replaced rather than failing the whole save.
+  std::string document =
+      values_->object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!store_->Write(document, error)) {
+    log_.Error("preferences not saved: " + error);
+    return false;
+  }
+  dirty_ = false;
+  ++saves_;
+  return true;
+}
+
+}  // namespace Zuq::Engine
