@@ -43,17 +43,23 @@ ByteString::ByteString(std::vector<std::uint8_t> bytes) {
   AddPart(PartBytes(std::move(bytes)));
 }
 
-ByteString::ByteString(std::uint8_t b) : ByteString(std::vector<std::uint8_t>{b}) {}
+ByteString::ByteString(std::uint8_t b) : ByteString(CopyOf(std::span<const std::uint8_t>(&b, 1))) {}
 
 ByteString::ByteString(std::initializer_list<std::uint8_t> bytes)
-    : ByteString(std::vector<std::uint8_t>(bytes)) {}
+    : ByteString(CopyOf(std::span<const std::uint8_t>(bytes.begin(), bytes.size()))) {}
 
 ByteString ByteString::CopyOf(std::span<const std::uint8_t> bytes) {
-  return ByteString(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  // One allocation holds the count, the control block and the bytes.
+  auto chunk = std::make_shared_for_overwrite<std::uint8_t[]>(bytes.size());
+  if (!bytes.empty()) std::memcpy(chunk.get(), bytes.data(), bytes.size());
+  ByteString out;
+  out.AddPart(PartBytes(std::move(chunk), bytes.size()));
+  return out;
 }
 
 ByteString ByteString::CopyOf(std::string_view bytes) {
-  return ByteString(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return CopyOf(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size()));
 }
 
 void ByteString::AddPart(PartBytes part) {
@@ -68,11 +74,10 @@ ByteString& ByteString::Add(std::vector<std::uint8_t> bytes) {
 
 ByteString& ByteString::Add(const ByteString& other) {
   if (&other == this) {
-    auto copy = other._parts;
-    for (auto& part : copy) AddPart(std::move(part));
+    PartList copy = other._parts;
+    for (const auto& part : copy) AddPart(part);
     return *this;
   }
-  _parts.reserve(_parts.size() + other._parts.size());
   for (const auto& part : other._parts) AddPart(part);
   return *this;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comm/errors.h"
@@ -36,7 +37,14 @@ class ByteString {
     // The window itself, valid as long as any rope or slice holds the chunk.
     std::span<const std::uint8_t> View() const { return {_chunk.get() + _begin, _length}; }
 
+    // An empty slice of no chunk.
+    PartBytes() = default;
+
    private:
+    friend class ByteString;
+    PartBytes(std::shared_ptr<const std::uint8_t[]> chunk, std::size_t length)
+        : _chunk(std::move(chunk)), _length(length) {}
+
     std::shared_ptr<const std::uint8_t[]> _chunk;
     std::size_t _begin = 0;
     std::size_t _length = 0;
@@ -79,7 +87,7 @@ class ByteString {
   std::string ToString() const;
 
   // The slices in content order, for walking the content without copying (checksums, sends).
-  std::span<const PartBytes> Parts() const { return _parts; }
+  std::span<const PartBytes> Parts() const { return {_parts.begin(), _parts.size()}; }
 
   // Content equality: same length, same byte at every index.
   friend bool operator==(const ByteString& a, const ByteString& b);
@@ -88,9 +96,42 @@ class ByteString {
   friend ByteString operator+(ByteString&& a, const ByteString& b);
 
  private:
+  // The slice list. Most ropes hold one or two slices (a received piece, a body and its
+  // checksum), so those live inline and copying such a rope allocates nothing.
+  class PartList {
+   public:
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    const PartBytes* begin() const { return _size > Inline ? _heap.data() : _inline; }
+    const PartBytes* end() const { return begin() + _size; }
+    const PartBytes& operator[](std::size_t i) const { return begin()[i]; }
+    const PartBytes& front() const { return *begin(); }
+    void reserve(std::size_t n) {
+      if (n > Inline) _heap.reserve(n);
+    }
+    void push_back(PartBytes part) {
+      if (_size < Inline) {
+        _inline[_size++] = std::move(part);
+        return;
+      }
+      if (_size == Inline) {
+        _heap.reserve(2 * Inline);
+        for (auto& p : _inline) _heap.push_back(std::exchange(p, PartBytes()));
+      }
+      _heap.push_back(std::move(part));
+      ++_size;
+    }
+
+   private:
+    static constexpr std::size_t Inline = 2;
+    PartBytes _inline[Inline];
+    std::vector<PartBytes> _heap;
+    std::size_t _size = 0;
+  };
+
   void AddPart(PartBytes part);
 
-  std::vector<PartBytes> _parts;
+  PartList _parts;
   std::size_t _length = 0;
 };
 

@@ -7,20 +7,23 @@ namespace Zuq::Comm::IO {
 
 namespace {
 
-template <class U>
-ByteString StoreLE(U v) {
+template <bool LittleEndian, class U>
+ByteString Store(U v) {
   std::vector<std::uint8_t> out(sizeof(U));
-  for (std::size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (std::size_t i = 0; i < sizeof(U); ++i) {
+    out[LittleEndian ? i : sizeof(U) - 1 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
   return ByteString(std::move(out));
 }
 
 template <class U>
+ByteString StoreLE(U v) {
+  return Store<true>(v);
+}
+
+template <class U>
 ByteString StoreBE(U v) {
-  std::vector<std::uint8_t> out(sizeof(U));
-  for (std::size_t i = 0; i < sizeof(U); ++i) {
-    out[sizeof(U) - 1 - i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-  return ByteString(std::move(out));
+  return Store<false>(v);
 }
 
 }  // namespace

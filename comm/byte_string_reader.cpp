@@ -2,23 +2,20 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace Zuq::Comm::IO {
 
 namespace {
 
-template <class U, std::size_t N>
-U LoadLE(const std::uint8_t (&b)[N]) {
+// The value of N bytes in the given order, assembled with shifts (no reinterpretation of the
+// bytes, so the host's byte order and alignment never matter).
+template <class U, bool LittleEndian, std::size_t N>
+U Load(const std::uint8_t (&b)[N]) {
   U v = 0;
-  for (std::size_t i = N; i-- > 0;) v = static_cast<U>((v << 8) | b[i]);
-  return v;
-}
-
-template <class U, std::size_t N>
-U LoadBE(const std::uint8_t (&b)[N]) {
-  U v = 0;
-  for (std::size_t i = 0; i < N; ++i) v = static_cast<U>((v << 8) | b[i]);
+  for (std::size_t k = 0; k < N; ++k)
+    v = static_cast<U>((v << 8) | b[LittleEndian ? N - 1 - k : k]);
   return v;
 }
 
@@ -60,42 +57,32 @@ void ByteStringReader::ReadRaw(std::uint8_t (&out)[N]) {
   Seek(_position + N);
 }
 
+template <class S, bool LittleEndian>
+S ByteStringReader::ReadFixed() {
+  using U = std::make_unsigned_t<S>;
+  std::uint8_t b[sizeof(U)];
+  ReadRaw(b);
+  return static_cast<S>(Load<U, LittleEndian>(b));
+}
+
 std::int16_t ByteStringReader::ReadShortLE() {
-  std::uint8_t b[2];
-  ReadRaw(b);
-  return static_cast<std::int16_t>(LoadLE<std::uint16_t>(b));
+  return ReadFixed<std::int16_t, true>();
 }
-
 std::int16_t ByteStringReader::ReadShortBE() {
-  std::uint8_t b[2];
-  ReadRaw(b);
-  return static_cast<std::int16_t>(LoadBE<std::uint16_t>(b));
+  return ReadFixed<std::int16_t, false>();
 }
-
 std::int32_t ByteStringReader::ReadIntLE() {
-  std::uint8_t b[4];
-  ReadRaw(b);
-  return static_cast<std::int32_t>(LoadLE<std::uint32_t>(b));
+  return ReadFixed<std::int32_t, true>();
 }
-
 std::int32_t ByteStringReader::ReadIntBE() {
-  std::uint8_t b[4];
-  ReadRaw(b);
-  return static_cast<std::int32_t>(LoadBE<std::uint32_t>(b));
+  return ReadFixed<std::int32_t, false>();
 }
-
 std::int64_t ByteStringReader::ReadLongLE() {
-  std::uint8_t b[8];
-  ReadRaw(b);
-  return static_cast<std::int64_t>(LoadLE<std::uint64_t>(b));
+  return ReadFixed<std::int64_t, true>();
 }
-
 std::int64_t ByteStringReader::ReadLongBE() {
-  std::uint8_t b[8];
-  ReadRaw(b);
-  return static_cast<std::int64_t>(LoadBE<std::uint64_t>(b));
+  return ReadFixed<std::int64_t, false>();
 }
-
 float ByteStringReader::ReadFloatLE() {
   return std::bit_cast<float>(ReadIntLE());
 }
@@ -123,14 +110,14 @@ ByteString ByteStringReader::ReadByteString(std::size_t l) {
   return bytes;
 }
 
-std::span<const std::uint8_t> ByteStringReader::ContiguousRest() {
+std::span<const std::uint8_t> ByteStringReader::SettledRest() {
   Seek(_position);
   auto parts = _bytes.Parts();
   if (_part >= parts.size()) return {};
   return parts[_part].View().subspan(_position - _partStart);
 }
 
-void ByteStringReader::Skip(std::size_t l) {
+void ByteStringReader::SkipAcross(std::size_t l) {
   std::size_t target = l > SIZE_MAX - _position ? SIZE_MAX : _position + l;
   Seek(target);
 }

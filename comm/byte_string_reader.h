@@ -63,11 +63,24 @@ class ByteStringReader {
 
   // The unread bytes of the slice holding the position, for decoders that scan ahead before
   // they commit (move on with Skip). Empty at the end; may be shorter than Length().
-  std::span<const std::uint8_t> ContiguousRest();
+  std::span<const std::uint8_t> ContiguousRest() {
+    auto parts = _bytes.Parts();
+    if (_part < parts.size() && _position - _partStart < parts[_part].Length()) {
+      return parts[_part].View().subspan(_position - _partStart);
+    }
+    return SettledRest();
+  }
 
   // Move forward l bytes, unchecked: the position may pass the end (Length() is then 0 and
   // every read fails).
-  void Skip(std::size_t l);
+  void Skip(std::size_t l) {
+    auto parts = _bytes.Parts();
+    if (_part < parts.size() && l < parts[_part].Length() - (_position - _partStart)) {
+      _position += l;  // still inside the current slice
+      return;
+    }
+    SkipAcross(l);
+  }
   // Move back l bytes, not below 0.
   void Rewind(std::size_t l);
   // Forget what was read: the byte string becomes the unread rest, the position 0.
@@ -76,7 +89,11 @@ class ByteStringReader {
  private:
   template <std::size_t N>
   void ReadRaw(std::uint8_t (&out)[N]);
+  template <class S, bool LittleEndian>
+  S ReadFixed();
   void Seek(std::size_t position);
+  std::span<const std::uint8_t> SettledRest();
+  void SkipAcross(std::size_t l);
 
   ByteString _bytes;
   std::size_t _position = 0;

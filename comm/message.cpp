@@ -11,6 +11,19 @@ IO::ByteString Request::ToByteString() const {
          ByteStringHelper::LE::LongToByteString(_timestamp);
 }
 
+std::shared_ptr<JObject> Request::ToJValue() const {
+  auto object = std::make_shared<JObject>();
+  object->Add("timestamp", std::make_shared<JInt>(_timestamp));
+  object->Add("cmdid", std::make_shared<JInt>(CmdId()));
+  return object;
+}
+
+std::shared_ptr<JObject> Response::ToJValue() const {
+  auto object = Request::ToJValue();
+  object->Add("resultStatus", std::make_shared<JInt>(_resultStatus));
+  return object;
+}
+
 IO::ByteString Response::ToByteString() const {
   return Request::ToByteString() + ByteStringHelper::LE::ShortToByteString(_resultStatus);
 }

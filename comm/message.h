@@ -1,22 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
+#include "comm/object.h"
 
 namespace Zuq::Comm {
 
 // The base of every protocol message. Wire form of the header, little-endian: CmdId (2
 // bytes), Timestamp (8 bytes), then the message's own fields. The network client keeps its
-// request id in Timestamp.
-class Request {
+// request id in Timestamp. Messages are Objects, so they travel between actors as they are.
+class Request : public Object {
  public:
-  virtual ~Request() = default;
-
   virtual std::int16_t CmdId() const = 0;
   // The header; a message with fields of its own appends them.
   virtual IO::ByteString ToByteString() const;
+  // {"timestamp": ..., "cmdid": ...}; a message with fields of its own adds them.
+  virtual std::shared_ptr<JObject> ToJValue() const;
 
   std::int64_t Timestamp() const { return _timestamp; }
   void Timestamp(std::int64_t timestamp) { _timestamp = timestamp; }
@@ -38,6 +41,8 @@ class Request {
 class Response : public Request {
  public:
   IO::ByteString ToByteString() const override;
+  // The request's object plus "resultStatus".
+  std::shared_ptr<JObject> ToJValue() const override;
 
   std::int16_t ResultStatus() const { return _resultStatus; }
   void ResultStatus(std::int16_t status) { _resultStatus = status; }

@@ -1,7 +1,6 @@
 #include "comm/packet.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "comm/byte_string_reader.h"
@@ -16,19 +15,21 @@ namespace {
 // of 0x80 or more; both are taken eight bytes at a time.
 std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
   constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FFull;
-  constexpr std::uint64_t TopBits = 0x8080808080808080ull;
+  constexpr std::uint64_t LowBits = 0x0101010101010101ull;
   std::uint64_t sum = 0;
   std::size_t i = 0;
   while (bytes.size() - i >= 8) {
-    // Four 16-bit lanes, each gaining at most 2 x 255 per word: fold before they can carry.
-    std::uint64_t lanes = 0;
+    // Four 16-bit lanes of byte values, each gaining at most 2 x 255 per word, and eight
+    // byte lanes of top bits, each gaining at most 1: fold them before either can carry.
+    std::uint64_t values = 0, tops = 0;
     for (std::size_t words = 0; words < 128 && bytes.size() - i >= 8; ++words, i += 8) {
       std::uint64_t x;
       std::memcpy(&x, bytes.data() + i, 8);
-      lanes += (x & LowBytes) + ((x >> 8) & LowBytes);
-      sum -= 256u * static_cast<std::uint64_t>(std::popcount(x & TopBits));
+      values += (x & LowBytes) + ((x >> 8) & LowBytes);
+      tops += (x >> 7) & LowBits;
     }
-    for (int lane = 0; lane < 4; ++lane) sum += (lanes >> (16 * lane)) & 0xFFFF;
+    for (int lane = 0; lane < 4; ++lane) sum += (values >> (16 * lane)) & 0xFFFF;
+    for (int lane = 0; lane < 8; ++lane) sum -= 256u * ((tops >> (8 * lane)) & 0xFF);
   }
   for (; i < bytes.size(); ++i)
     sum += static_cast<std::uint64_t>(static_cast<std::int8_t>(bytes[i]));
@@ -42,11 +43,6 @@ std::int16_t Complement(std::uint16_t sum) {
 // |v| without overflow, INT64_MIN included.
 std::uint64_t Magnitude(std::int64_t v) {
   return v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
-}
-
-ByteString CrcBytes(std::int16_t crc) {
-  auto u = static_cast<std::uint16_t>(crc);
-  return ByteString({static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)});
 }
 
 }  // namespace
@@ -67,12 +63,16 @@ std::int16_t Packet::CalcCrc(std::span<const std::uint8_t> bytes) {
 
 ByteString Packet::ToByteString() const {
   auto length = static_cast<std::int64_t>(_bytes.Length());
-  std::array<std::uint8_t, VLong::MaxBytes> field{};
-  std::size_t n = VLong::Encode(_encrypted ? -length : length, field);
-  ByteString frame(std::vector<std::uint8_t>(field.begin(), field.begin() + n));
-  frame.Add(_bytes);
-  frame.Add(CrcBytes(_crc));
-  return frame;
+  // The length field and the checksum share one small chunk; the body is not copied.
+  std::array<std::uint8_t, VLong::MaxBytes + 2> ends{};
+  std::size_t n =
+      VLong::Encode(_encrypted ? -length : length,
+                    std::span<std::uint8_t, VLong::MaxBytes>(ends.data(), VLong::MaxBytes));
+  auto crc = static_cast<std::uint16_t>(_crc);
+  ends[n] = static_cast<std::uint8_t>(crc & 0xFF);
+  ends[n + 1] = static_cast<std::uint8_t>(crc >> 8);
+  ByteString chunk = ByteString::CopyOf(std::span<const std::uint8_t>(ends.data(), n + 2));
+  return chunk.Slice(0, n) + _bytes + chunk.Slice(n, n + 2);
 }
 
 Packet Packet::Encode(const PacketCipher& cipher) const {
@@ -80,32 +80,32 @@ Packet Packet::Encode(const PacketCipher& cipher) const {
   return Packet(cipher.Encrypt(ToByteString()), true);
 }
 
-std::optional<Packet> Packet::Decode(const PacketCipher& cipher) const {
-  if (!_encrypted) return *this;
+Option<Packet> Packet::Decode(const PacketCipher& cipher) const {
+  if (!_encrypted) return Option<Packet>(*this);
   ByteStringReader reader(cipher.Decrypt(_bytes));
   auto length = VLong::TryRead(reader);
-  if (!length) return std::nullopt;
+  if (!length) return None;
   std::uint64_t n = Magnitude(*length);
   std::size_t remaining = reader.Length();
-  if (remaining < 2 || n > remaining - 2) return std::nullopt;  // "Packet corrupted"
+  if (remaining < 2 || n > remaining - 2) return None;  // "Packet corrupted"
   ByteString body = reader.ReadByteString(static_cast<std::size_t>(n));
   std::int16_t crc = reader.ReadShortLE();
   std::int16_t computed = CalcCrc(body);
-  if (crc != computed) return std::nullopt;  // "Invalid CRC"
-  return Packet(std::move(body), *length < 0, computed);
+  if (crc != computed) return None;  // "Invalid CRC"
+  return Option<Packet>(Packet(std::move(body), *length < 0, computed));
 }
 
 void PacketReader::Fail(std::string message, std::vector<Packet> completed) {
-  _failure = message;
+  _failure = Option<std::string>(message);
   _previousBytes = ByteString();
   throw PacketStreamError(message, std::move(completed));
 }
 
-std::optional<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
+Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
   if (_failure) throw PacketStreamError(*_failure, {});
   _previousBytes.Add(received);
   // A long frame may arrive in many small pieces: wait without rereading what is held.
-  if (_state == 1 && _previousBytes.Length() < _length + 2) return std::nullopt;
+  if (_state == 1 && _previousBytes.Length() < _length + 2) return None;
   ByteStringReader reader(_previousBytes);
   std::vector<Packet> packets;
   for (;;) {
@@ -134,8 +134,8 @@ std::optional<std::vector<Packet>> PacketReader::Pickup(const ByteString& receiv
     }
   }
   _previousBytes = _previousBytes.Drop(reader.Position());
-  if (packets.empty()) return std::nullopt;
-  return packets;
+  if (packets.empty()) return None;
+  return Option<std::vector<Packet>>(std::move(packets));
 }
 
 }  // namespace Zuq::Comm::IO

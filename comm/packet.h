@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "comm/byte_string.h"
 #include "comm/errors.h"
+#include "comm/option.h"
 
 namespace Zuq::Comm::IO {
 
@@ -55,7 +55,7 @@ class Packet {
   Packet Encode(const PacketCipher& cipher) const;
   // This packet when not encrypted; otherwise the inner frame of its body, or none when that
   // frame is malformed (bad length, short, or a checksum that does not match).
-  std::optional<Packet> Decode(const PacketCipher& cipher) const;
+  Option<Packet> Decode(const PacketCipher& cipher) const;
 
   friend bool operator==(const Packet& a, const Packet& b) {
     return a._encrypted == b._encrypted && a._bytes == b._bytes;
@@ -93,7 +93,7 @@ class PacketReader {
   // when no frame was completed. Throws PacketStreamError on a bad checksum or an over-long
   // length; the stream cannot be resumed after that, and every later call throws the same
   // error again (with no frames).
-  std::optional<std::vector<Packet>> Pickup(const ByteString& received);
+  Option<std::vector<Packet>> Pickup(const ByteString& received);
 
  private:
   [[noreturn]] void Fail(std::string message, std::vector<Packet> completed);
@@ -102,7 +102,7 @@ class PacketReader {
   std::size_t _length = 0;
   bool _encrypted = false;
   ByteString _previousBytes;
-  std::optional<std::string> _failure;
+  Option<std::string> _failure;
 };
 
 }  // namespace Zuq::Comm::IO

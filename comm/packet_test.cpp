@@ -5,6 +5,7 @@
 #include <random>
 
 #include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "comm/vlong.h"
 
@@ -25,7 +26,17 @@ struct WorkedRequest : Request {
 
 struct WorkedResponse : Response {
   WorkedResponse() : Response(5, 0) {}
+  explicit WorkedResponse(ByteStringReader& reader) : Response(reader) {}
   std::int16_t CmdId() const override { return 0x0102; }
+};
+
+// Knows one command: 0x0102, header only.
+struct WorkedDecoder : Decoder {
+  Option<std::shared_ptr<Request>> DecodeRequest(ByteStringReader&) override { return None; }
+  Option<std::shared_ptr<Response>> DecodeResponse(ByteStringReader& reader) override {
+    if (reader.ReadShortLE() != 0x0102) return None;
+    return Option<std::shared_ptr<Response>>(std::make_shared<WorkedResponse>(reader));
+  }
 };
 
 // The send side's order: message, inner packet, outer packet, bytes.
@@ -42,7 +53,7 @@ std::vector<ByteString> Reassemble(PacketReader& reader, const ByteString& wire,
     if (auto packets = reader.Pickup(wire.Slice(from, to))) {
       for (const auto& outer : *packets) {
         auto inner = outer.Decode(DummyPacketCipher{});
-        EXPECT_TRUE(inner.has_value());
+        EXPECT_TRUE(inner.NonEmpty());
         if (inner) messages.push_back(inner->Body());
       }
     }
@@ -65,6 +76,25 @@ TEST(Packet, FramesTheWorkedRequestToTheByte) {
   EXPECT_EQ(Packet(inner.Encode(DummyPacketCipher{})).Encode(DummyPacketCipher{}).ToByteString(),
             ByteString(kWorkedWire));
   EXPECT_EQ(WorkedResponse().ToByteString(), ByteString(kWorkedMessage) + ByteString({0, 0}));
+}
+
+TEST(Packet, TheReceiveRoadEndsInADecodedResponse) {
+  WorkedResponse sent;
+  sent.ResultStatus(7);
+  PacketReader reader;
+  auto packets = reader.Pickup(Frame(sent.ToByteString()));
+  ASSERT_TRUE(packets.NonEmpty());
+  auto inner = (*packets)[0].Decode(DummyPacketCipher{});
+  ASSERT_TRUE(inner.NonEmpty());
+  ByteStringReader body(inner->Body());
+  WorkedDecoder decoder;
+  auto response = decoder.DecodeResponse(body);
+  ASSERT_TRUE(response.NonEmpty());
+  EXPECT_EQ((*response)->Timestamp(), 5);
+  EXPECT_EQ((*response)->ResultStatus(), 7);
+  EXPECT_EQ((*response)->ToJValue()->ToJsonString(),
+            R"({"timestamp":5,"cmdid":258,"resultStatus":7})");
+  EXPECT_EQ(WorkedRequest().ToJValue()->ToJsonString(), R"({"timestamp":5,"cmdid":258})");
 }
 
 TEST(Packet, ChecksumMatchesTheBytewiseRuleAtEveryLength) {
@@ -125,7 +155,7 @@ TEST(PacketReader, WaitsInsideATwoByteLengthField) {
   ByteString wire = Frame(ByteString(message));
   ASSERT_EQ(wire.GetBytes(0, 2), (Bytes{0x67, 0x81}));
   PacketReader reader;
-  EXPECT_EQ(reader.Pickup(wire.Slice(0, 1)), std::nullopt);
+  EXPECT_TRUE(reader.Pickup(wire.Slice(0, 1)).IsEmpty());
   auto messages = Reassemble(reader, wire.Drop(1), {});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], ByteString(message));
@@ -258,7 +288,7 @@ TEST(PacketDecode, UnwrapsOnlyWellFormedInnerFrames) {
             false},
        }) {
     auto decoded = Packet(c.body, true).Decode(cipher);
-    EXPECT_EQ(decoded.has_value(), c.decodes) << c.what;
+    EXPECT_EQ(decoded.NonEmpty(), c.decodes) << c.what;
   }
   auto decoded = Packet(inner, true).Decode(cipher);
   EXPECT_EQ(decoded->Body(), ByteString(kWorkedMessage));

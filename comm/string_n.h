@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
 
 namespace Zuq::Comm::IO {
 
@@ -24,6 +26,10 @@ class StringN {
 
   // The wire form of Str() cut to Limit().
   ByteString ToByteString() const { return Encode(Str(), Limit()); }
+  // The text as a JString (null when unset).
+  std::shared_ptr<JString> ToJValue() const {
+    return Str() ? std::make_shared<JString>(*Str()) : std::make_shared<JString>();
+  }
 
   // The wire form of `text` cut to `limit` code units (invalid UTF-8 written as U+FFFD).
   static ByteString Encode(const std::optional<std::string>& text, std::int32_t limit);

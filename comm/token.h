@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
 
 namespace Zuq::Comm::IO {
 
@@ -19,6 +21,14 @@ class Token {
 
   // The held bytes themselves.
   virtual ByteString ToByteString() const { return _token; }
+  // {"token": the first 16 bytes as 32 upper-case hexadecimal digits}.
+  virtual std::shared_ptr<JObject> ToJValue() const;
+
+  // Reads the direct field "token" as pairs of hexadecimal digits, one byte per pair (a 33rd
+  // digit is ignored). Throws GeneralError when the field is missing, is not a JString or
+  // does not hold exactly 16 bytes (a token of any other size would misalign every message
+  // that carries it), and FormatError when a pair is not hexadecimal.
+  static Token FromJValue(const JObject& object);
 
   friend bool operator==(const Token& a, const Token& b) { return a._token == b._token; }
 

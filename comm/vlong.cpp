@@ -28,12 +28,35 @@ std::size_t CellCount(std::span<const std::uint8_t> bytes) {
   return n == VLong::MaxBytes ? n : 0;
 }
 
-// Reads the cells of one VLong into `value`; false when the bytes ran out. `count` is left at
-// the number of bytes consumed either way. (A plain out-parameter rather than an optional:
-// this is the hot path of every decoder.)
-bool ReadCells(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
+// Decodes a VLong of at most 8 bytes from the first 8 bytes of `bytes` without a branch per
+// byte: the stop bits are found all at once, then the fixed set of 7-bit groups is gathered.
+// Returns the byte count, or 0 when no stop bit lies in those 8 bytes.
+std::size_t DecodeWord(const std::uint8_t* bytes, std::int64_t& value) {
+  std::uint64_t x = 0;
+  for (std::size_t k = 8; k-- > 0;) x = (x << 8) | bytes[k];  // little-endian, any host
+  std::uint64_t stops = x & 0x8080808080808080ull;
+  if (stops == 0) return 0;
+  std::size_t n = static_cast<std::size_t>(std::countr_zero(stops)) / 8 + 1;
+  if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1;
+  std::uint64_t m = x & 0x3F;
+  for (std::size_t k = 1; k < 8; ++k) m |= ((x >> (8 * k)) & 0x7F) << (6 + 7 * (k - 1));
+  if (x & 0x40) m = ~m;
+  value = static_cast<std::int64_t>(m);
+  return n;
+}
+
+}  // namespace
+
+bool VLong::Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
   // Usually the whole value lies inside the current slice: decode it in place.
   auto rest = reader.ContiguousRest();
+  if (rest.size() >= 8) {
+    if (std::size_t n = DecodeWord(rest.data(), value)) {
+      reader.Skip(n);
+      count = n;
+      return true;
+    }
+  }
   if (std::size_t n = CellCount(rest)) {
     reader.Skip(n);
     count = n;
@@ -51,11 +74,9 @@ bool ReadCells(ByteStringReader& reader, std::int64_t& value, std::size_t& count
   return true;
 }
 
-}  // namespace
-
 VLong::VLong(ByteStringReader& reader) {
   std::size_t count = 0;
-  if (!ReadCells(reader, _value, count)) throw OutOfRangeError("byte string ends inside a VLong");
+  if (!Read(reader, _value, count)) throw OutOfRangeError("byte string ends inside a VLong");
 }
 
 std::size_t VLong::EncodedLength(std::int64_t v) {
@@ -78,14 +99,6 @@ ByteString VLong::ToByteString() const {
   std::array<std::uint8_t, MaxBytes> cells{};
   std::size_t n = Encode(_value, cells);
   return ByteString(std::vector<std::uint8_t>(cells.begin(), cells.begin() + n));
-}
-
-std::optional<std::int64_t> VLong::TryRead(ByteStringReader& reader) {
-  std::size_t count = 0;
-  std::int64_t value = 0;
-  if (ReadCells(reader, value, count)) return value;
-  reader.Rewind(count);
-  return std::nullopt;
 }
 
 }  // namespace Zuq::Comm::IO

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/json.h"
 
 namespace Zuq::Comm::IO {
 
@@ -29,6 +31,7 @@ class VLong {
 
   // The wire form as a one-slice ByteString.
   ByteString ToByteString() const;
+  std::shared_ptr<JInt> ToJValue() const { return std::make_shared<JInt>(_value); }
 
   // Writes the wire form of v into out (at least MaxBytes long); returns the byte count.
   static std::size_t Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out);
@@ -36,9 +39,19 @@ class VLong {
   static std::size_t EncodedLength(std::int64_t v);
   // Decodes one VLong; when the bytes end inside the value, gives none and leaves the
   // reader's position unchanged (the framing code's "wait for more bytes").
-  static std::optional<std::int64_t> TryRead(ByteStringReader& reader);
+  static std::optional<std::int64_t> TryRead(ByteStringReader& reader) {
+    std::int64_t value = 0;
+    std::size_t count = 0;
+    if (Read(reader, value, count)) return value;
+    reader.Rewind(count);
+    return std::nullopt;
+  }
 
  private:
+  // Reads one VLong into `value`; false when the bytes ran out. `count` is left at the bytes
+  // consumed either way. (An out-parameter, not an optional: it is every decoder's hot path.)
+  static bool Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count);
+
   std::int64_t _value;
 };
 

@@ -73,10 +73,27 @@ TEST(VLong, EveryValueSurvivesARoundTrip) {
     // Spread the magnitudes so that every encoded length is common.
     values.push_back(static_cast<std::int64_t>(rng()) >> (rng() % 64));
   }
+  ByteString all;
   for (std::int64_t v : values) {
     ByteStringReader reader(VLong(v).ToByteString());
     ASSERT_EQ(VLong(reader).V(), v);
     ASSERT_EQ(reader.Length(), 0u);
+    all.Add(VLong(v).ToByteString());
+  }
+  // Back to back in one chunk, and in one byte per slice: values are then decoded both in
+  // place and byte by byte across slice boundaries.
+  ByteString flat(all.ToArray());
+  ByteString bytewise;
+  for (std::size_t i = 0; i < 20000; ++i) bytewise.Add(std::vector<std::uint8_t>{flat[i]});
+  ByteStringReader flatReader(flat);
+  for (std::int64_t v : values) ASSERT_EQ(VLong(flatReader).V(), v);
+  ByteStringReader byteReader(bytewise);
+  for (std::size_t i = 0; byteReader.Length() > 0; ++i) {
+    if (auto v = VLong::TryRead(byteReader)) {
+      ASSERT_EQ(*v, values[i]);
+    } else {
+      break;  // the cut fell inside a value
+    }
   }
 }
 
@@ -184,6 +201,52 @@ TEST(Token, TakesSixteenBytesAsTheyAre) {
   EXPECT_EQ(token.ToByteString(), ByteString(Bytes(raw.begin(), raw.begin() + 16)));
   EXPECT_EQ(reader.Length(), 1u);
   EXPECT_THROW(Token{reader}, OutOfRangeError);
+}
+
+TEST(Token, PrintsAndReadsUpperCaseHex) {
+  Bytes raw(16);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(0xF0 + i * 3);
+  Token token{ByteString(raw)};
+  auto json = token.ToJValue();
+  EXPECT_EQ(json->ToJsonString(), R"({"token":"F0F3F6F9FCFF0205080B0E1114171A1D"})");
+  EXPECT_EQ(Token::FromJValue(*json), token);
+
+  auto object = [](JValuePtr value) {
+    JObject o;
+    o.Add("token", std::move(value));
+    return o;
+  };
+  std::string hex = "f0f3f6f9fcff0205080b0e1114171a1d";
+  EXPECT_EQ(Token::FromJValue(object(std::make_shared<JString>(hex + "7"))), token);
+
+  struct Case {
+    const char* what;
+    JObject json;
+    bool format;
+  };
+  std::vector<Case> bad;
+  bad.push_back({"no field", JObject(), false});
+  bad.push_back({"a number", object(std::make_shared<JInt>(5)), false});
+  bad.push_back({"null text", object(std::make_shared<JString>()), false});
+  bad.push_back({"15 bytes", object(std::make_shared<JString>(hex.substr(2))), false});
+  bad.push_back({"17 bytes", object(std::make_shared<JString>(hex + "00")), false});
+  bad.push_back({"not hex", object(std::make_shared<JString>("G" + hex.substr(1))), true});
+  for (const auto& c : bad) {
+    try {
+      Token::FromJValue(c.json);
+      ADD_FAILURE() << c.what;
+    } catch (const FormatError&) {
+      EXPECT_TRUE(c.format) << c.what;
+    } catch (const GeneralError&) {
+      EXPECT_FALSE(c.format) << c.what;
+    }
+  }
+}
+
+TEST(VLongAndStringN, GiveTheirJsonValues) {
+  EXPECT_EQ(VLong(-5).ToJValue()->ToJsonString(), "-5");
+  EXPECT_EQ(String2("ab").ToJValue()->ToJsonString(), R"("ab")");
+  EXPECT_EQ(String2().ToJValue()->ToJsonString(), "null");
 }
 
 }  // namespace

@@ -246,12 +246,12 @@ std::optional<Bytes> FrameReader::Next() {
     std::size_t used = DecodeVLong(avail, length);
     if (used == 0) return std::nullopt;
     bool negative = length < 0;
-    if (length > static_cast<std::int64_t>(kMaxFrameLength) ||
-        length < -static_cast<std::int64_t>(kMaxFrameLength)) {
-      throw FrameError("frame length over the limit: " +
-                       std::to_string(negative ? -length : length));
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(length) : static_cast<std::uint64_t>(length);
+    if (magnitude > kMaxFrameLength) {
+      throw FrameError("frame length over the limit: " + std::to_string(magnitude));
     }
-    auto n = static_cast<std::size_t>(negative ? -length : length);
+    auto n = static_cast<std::size_t>(magnitude);
     if (avail.size() < used + n + 2) return std::nullopt;
     ByteView body = avail.subspan(used, n);
     auto received = static_cast<std::uint16_t>(avail[used + n] | (avail[used + n + 1] << 8));

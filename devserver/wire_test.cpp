@@ -133,6 +133,10 @@ TEST(FrameReader, LengthLimitIsFiveThousandBodyBytes) {
       EXPECT_NE(std::string(e.what()).find("5001"), std::string::npos) << e.what();
     }
   }
+  // The most negative length is refused like any other over-long one.
+  FrameReader extreme;
+  extreme.Feed(EncodeVLong(INT64_MIN));
+  EXPECT_THROW(extreme.Next(), FrameError);
 }
 
 TEST(FrameReader, OuterChecksumOffIsRefusedWithBothValues) {

@@ -1,0 +1,84 @@
+#include "comm/ip_end_point.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstring>
+
+namespace Zuq::Comm {
+
+std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view address, std::uint16_t port) {
+  std::string text(address);
+  IPEndPoint made;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&made._storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&made._storage);
+  if (inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    made._length = sizeof(sockaddr_in);
+    return made;
+  }
+  made._storage = {};
+  if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    made._length = sizeof(sockaddr_in6);
+    return made;
+  }
+  return std::nullopt;
+}
+
+std::optional<IPEndPoint> IPEndPoint::FromSockAddr(const sockaddr* address, socklen_t length) {
+  if (address == nullptr) return std::nullopt;
+  socklen_t needed = address->sa_family == AF_INET    ? sizeof(sockaddr_in)
+                     : address->sa_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                      : 0;
+  if (needed == 0 || length < needed) return std::nullopt;
+  IPEndPoint made;
+  std::memcpy(&made._storage, address, needed);
+  made._length = needed;
+  return made;
+}
+
+std::uint16_t IPEndPoint::Port() const {
+  if (Family() == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&_storage)->sin_port);
+  return ntohs(reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_port);
+}
+
+IPEndPoint IPEndPoint::WithPort(std::uint16_t port) const {
+  IPEndPoint changed = *this;
+  if (Family() == AF_INET) {
+    reinterpret_cast<sockaddr_in*>(&changed._storage)->sin_port = htons(port);
+  } else {
+    reinterpret_cast<sockaddr_in6*>(&changed._storage)->sin6_port = htons(port);
+  }
+  return changed;
+}
+
+IPEndPoint IPEndPoint::AsV6() const {
+  if (Family() != AF_INET) return *this;
+  const auto* v4 = reinterpret_cast<const sockaddr_in*>(&_storage);
+  IPEndPoint mapped;
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&mapped._storage);
+  v6->sin6_family = AF_INET6;
+  v6->sin6_port = v4->sin_port;
+  v6->sin6_addr.s6_addr[10] = 0xFF;
+  v6->sin6_addr.s6_addr[11] = 0xFF;
+  std::memcpy(&v6->sin6_addr.s6_addr[12], &v4->sin_addr, 4);
+  mapped._length = sizeof(sockaddr_in6);
+  return mapped;
+}
+
+std::string IPEndPoint::ToString() const {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (Family() == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&_storage)->sin_addr, text,
+              sizeof text);
+    return std::string(text) + ":" + std::to_string(Port());
+  }
+  inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_addr, text,
+            sizeof text);
+  return "[" + std::string(text) + "]:" + std::to_string(Port());
+}
+
+}  // namespace Zuq::Comm

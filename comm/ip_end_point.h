@@ -1,0 +1,38 @@
+#pragma once
+
+// An IP address and port, IPv4 or IPv6, as the socket layer uses it.
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Zuq::Comm {
+
+class IPEndPoint {
+ public:
+  // From an address literal ("127.0.0.1", "::1") and a port; nullopt for anything else.
+  static std::optional<IPEndPoint> Parse(std::string_view address, std::uint16_t port);
+  // From a socket address of family AF_INET or AF_INET6; nullopt for any other.
+  static std::optional<IPEndPoint> FromSockAddr(const sockaddr* address, socklen_t length);
+
+  int Family() const { return _storage.ss_family; }
+  std::uint16_t Port() const;
+  const sockaddr* SockAddr() const { return reinterpret_cast<const sockaddr*>(&_storage); }
+  socklen_t Length() const { return _length; }
+  // The same address with another port.
+  IPEndPoint WithPort(std::uint16_t port) const;
+  // The same end point as an IPv6 address: an IPv4 one becomes its mapped form ::ffff:a.b.c.d.
+  IPEndPoint AsV6() const;
+  // "127.0.0.1:80", "[::1]:80".
+  std::string ToString() const;
+
+ private:
+  IPEndPoint() = default;
+  sockaddr_storage _storage{};
+  socklen_t _length = 0;
+};
+
+}  // namespace Zuq::Comm

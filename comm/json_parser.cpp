@@ -1,0 +1,361 @@
+#include "comm/json_parser.h"
+
+#include <charconv>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "comm/text.h"
+
+namespace Zuq::Comm {
+
+namespace {
+
+constexpr int kEnd = -1;
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+int HexValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::int64_t ParseInteger(const std::string& text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw FormatError("Invalid JSON integer: " + text);
+  }
+  return value;
+}
+
+// The lexer accepts a point without fraction digits ("1.", "1.e5"); the number reads as if the
+// point were not there.
+double ParseDouble(std::string text) {
+  if (const auto point = text.find('.');
+      point != std::string::npos && (point + 1 == text.size() || !IsDigit(text[point + 1]))) {
+    text.erase(point, 1);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw FormatError("Invalid JSON number: " + text);
+  }
+  return value;
+}
+
+}  // namespace
+
+int JsonLexer::Read() {
+  if (_stream) {
+    const auto c = _stream->rdbuf() ? _stream->rdbuf()->sbumpc() : std::char_traits<char>::eof();
+    return c == std::char_traits<char>::eof() ? kEnd : static_cast<unsigned char>(c);
+  }
+  return _pos < _end ? *_pos++ : kEnd;
+}
+
+int JsonLexer::ReadCounted(int& endsRead) {
+  const int c = Read();
+  if (c == kEnd && ++endsRead == 2) throw GeneralError("Invalid Read(watch dog detected)");
+  return c;
+}
+
+int JsonLexer::Finish(int token) {
+  _clearToken = true;
+  _state = State::INITIAL;
+  return token;
+}
+
+// The last byte read starts the next token.
+int JsonLexer::Reuse(int token) {
+  _woRead = true;
+  return Finish(token);
+}
+
+void JsonLexer::FlushHighSurrogate() {
+  if (_highSurrogate != 0) {
+    ExtensionMethods::AppendUtf8(_token, kReplacement);
+    _highSurrogate = 0;
+  }
+}
+
+void JsonLexer::ReadUnicodeEscape(int& endsRead) {
+  char32_t unit = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int digit = HexValue(ReadCounted(endsRead));
+    if (digit < 0) throw InvalidJsonTokenException();
+    unit = (unit << 4) | static_cast<char32_t>(digit);
+  }
+  if (unit >= 0xDC00 && unit <= 0xDFFF && _highSurrogate != 0) {
+    ExtensionMethods::AppendUtf8(_token,
+                                 0x10000 + ((_highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+    _highSurrogate = 0;
+    return;
+  }
+  FlushHighSurrogate();
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    _highSurrogate = unit;
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    ExtensionMethods::AppendUtf8(_token, kReplacement);
+  } else {
+    ExtensionMethods::AppendUtf8(_token, unit);
+  }
+}
+
+int JsonLexer::GetToken() {
+  if (_clearToken) {
+    _token.clear();
+    _clearToken = false;
+  }
+  int endsRead = 0;
+  for (;;) {
+    if (_woRead) {
+      _woRead = false;
+    } else {
+      _r = ReadCounted(endsRead);
+    }
+    const int c = _r;
+    switch (_state) {
+      case State::INITIAL:
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c == '-') {
+          _token += '-';
+          _state = State::NUMBER;
+        } else if (c == '0') {
+          _token += '0';
+          _state = State::NUMBER2;
+        } else if (c >= '1' && c <= '9') {
+          _token += static_cast<char>(c);
+          _state = State::NUMBER3;
+        } else if (c == '"') {
+          _state = State::STRING;
+          _nonAscii = false;
+        } else if (c == 'f' || c == 'n' || c == 't') {
+          _token += static_cast<char>(c);
+          _state = State::WORD;
+        } else {
+          if (c != kEnd) _token += static_cast<char>(c);
+          return Finish(c);
+        }
+        break;
+      case State::NUMBER:
+        if (c == '0') {
+          _token += '0';
+          _state = State::NUMBER2;
+        } else if (c >= '1' && c <= '9') {
+          _token += static_cast<char>(c);
+          _state = State::NUMBER3;
+        } else {
+          return Reuse('-');
+        }
+        break;
+      case State::NUMBER2:
+      case State::NUMBER3:
+        if (IsDigit(c) && _state == State::NUMBER3) {
+          _token += static_cast<char>(c);
+        } else if (c == '.') {
+          _token += '.';
+          _state = State::NUMBER4;
+        } else if (c == 'e' || c == 'E') {
+          _token += static_cast<char>(c);
+          _state = State::EXP;
+        } else {
+          return Reuse(TokenType::INTEGER);
+        }
+        break;
+      case State::NUMBER4:
+        if (IsDigit(c)) {
+          _token += static_cast<char>(c);
+        } else if (c == 'e' || c == 'E') {
+          _token += static_cast<char>(c);
+          _state = State::EXP;
+        } else {
+          return Reuse(TokenType::DOUBLE);
+        }
+        break;
+      case State::EXP:
+        if (c == '+' || c == '-') {
+          _token += static_cast<char>(c);
+          _state = State::EXP2;
+        } else if (IsDigit(c)) {
+          _token += static_cast<char>(c);
+          _state = State::EXP3;
+        } else {
+          throw InvalidJsonTokenException();
+        }
+        break;
+      case State::EXP2:
+        if (!IsDigit(c)) throw InvalidJsonTokenException();
+        _token += static_cast<char>(c);
+        _state = State::EXP3;
+        break;
+      case State::EXP3:
+        if (!IsDigit(c)) return Reuse(TokenType::DOUBLE);
+        _token += static_cast<char>(c);
+        break;
+      case State::STRING:
+        if (c == '\\') {
+          _state = State::ESC;
+        } else if (c == '"') {
+          FlushHighSurrogate();
+          if (_nonAscii) _token = ExtensionMethods::SanitizeUtf8(_token);
+          return Finish(TokenType::STRING);
+        } else if (c != kEnd) {
+          FlushHighSurrogate();
+          if (c >= 0x80) _nonAscii = true;
+          _token += static_cast<char>(c);
+        }
+        break;
+      case State::ESC: {
+        if (c == 'u') {
+          ReadUnicodeEscape(endsRead);
+          _state = State::STRING;
+          break;
+        }
+        char decoded;
+        switch (c) {
+          case '"':
+          case '/':
+          case '\\':
+            decoded = static_cast<char>(c);
+            break;
+          case 'b':
+            decoded = '\b';
+            break;
+          case 'f':
+            decoded = '\f';
+            break;
+          case 'n':
+            decoded = '\n';
+            break;
+          case 'r':
+            decoded = '\r';
+            break;
+          case 't':
+            decoded = '\t';
+            break;
+          default:
+            throw InvalidJsonTokenException();
+        }
+        FlushHighSurrogate();
+        _token += decoded;
+        _state = State::STRING;
+        break;
+      }
+      case State::WORD:
+        if (c >= 'a' && c <= 'z') {
+          _token += static_cast<char>(c);
+          break;
+        }
+        if (_token == "true") return Reuse(TokenType::TRUE);
+        if (_token == "false") return Reuse(TokenType::FALSE);
+        if (_token == "null") return Reuse(TokenType::NULL_);
+        throw InvalidJsonTokenException();
+    }
+  }
+}
+
+Option<JValuePtr> JsonParser::Parse() {
+  // The open containers, innermost last, and the names of the fields they will be added under.
+  std::vector<JValuePtr> containers;
+  std::vector<std::string> names;
+  State state = State::OBJECT;
+
+  auto scalar = [this](int token) -> JValuePtr {
+    switch (token) {
+      case TokenType::INTEGER:
+        return std::make_shared<JInt>(ParseInteger(_lexer.Token()));
+      case TokenType::DOUBLE:
+        return std::make_shared<JDouble>(ParseDouble(_lexer.Token()));
+      case TokenType::STRING:
+        return std::make_shared<JString>(_lexer.Token());
+      case TokenType::TRUE:
+        return std::make_shared<JBool>(true);
+      case TokenType::FALSE:
+        return std::make_shared<JBool>(false);
+      case TokenType::NULL_:
+        return std::make_shared<JNull>();
+      default:
+        return nullptr;
+    }
+  };
+  auto top = [&] { return containers.back().get(); };
+  auto popName = [&] {
+    std::string name = std::move(names.back());
+    names.pop_back();
+    return name;
+  };
+  // Adds `value` to the innermost container; answers the state that follows.
+  auto add = [&](JValuePtr value) {
+    if (auto* object = dynamic_cast<JObject*>(top())) {
+      object->Add(popName(), std::move(value));
+      return State::VALUE2;
+    }
+    static_cast<JArray*>(top())->Add(std::move(value));
+    return State::ARRAY2;
+  };
+  auto open = [&](int token) {
+    if (containers.size() == MaxDepth) throw InvalidJsonFormatException();
+    if (token == '{') {
+      containers.push_back(std::make_shared<JObject>());
+      return State::FIELDS;
+    }
+    containers.push_back(std::make_shared<JArray>());
+    return State::ARRAY;
+  };
+
+  for (;;) {
+    const int token = _lexer.GetToken();
+    if (token == kEnd) return None;
+    if (token == '}' || token == ']') {
+      const bool closes = token == '}' ? state == State::FIELDS || state == State::VALUE2
+                                       : state == State::ARRAY || state == State::ARRAY2;
+      if (!closes) throw InvalidJsonFormatException();
+      JValuePtr done = std::move(containers.back());
+      containers.pop_back();
+      if (containers.empty()) return Option<JValuePtr>(std::move(done));
+      state = add(std::move(done));
+      continue;
+    }
+    switch (state) {
+      case State::OBJECT:
+        if (token != '{') throw InvalidJsonFormatException();
+        state = open(token);
+        break;
+      case State::FIELDS:
+        if (token != TokenType::STRING) throw InvalidJsonFormatException();
+        names.push_back(_lexer.Token());
+        state = State::FIELDS2;
+        break;
+      case State::FIELDS2:
+        if (token != ':') throw InvalidJsonFormatException();
+        state = State::VALUE;
+        break;
+      case State::VALUE:
+      case State::ARRAY:
+        if (token == '{' || token == '[') {
+          state = open(token);
+        } else if (JValuePtr value = scalar(token)) {
+          state = add(std::move(value));
+        } else {
+          throw InvalidJsonFormatException();
+        }
+        break;
+      case State::VALUE2:
+        if (token != ',') throw InvalidJsonFormatException();
+        state = State::FIELDS;
+        break;
+      case State::ARRAY2:
+        if (token != ',') throw InvalidJsonFormatException();
+        state = State::ARRAY;
+        break;
+    }
+  }
+}
+
+}  // namespace Zuq::Comm

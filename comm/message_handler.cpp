@@ -1,0 +1,107 @@
+#include "comm/message_handler.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "comm/byte_string_reader.h"
+#include "comm/logger.h"
+#include "comm/matcher.h"
+
+namespace Zuq::Comm {
+
+namespace {
+
+// The failure's kind and message, the way the log shows it.
+std::string FullText(const std::exception& e) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : typeid(e).name();
+  std::free(name);
+  return text + ": " + e.what();
+}
+
+}  // namespace
+
+MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
+    const IO::ByteString& received) {
+  Outcome outcome;
+  if (_broken) {
+    outcome.broken = true;
+    return outcome;
+  }
+  std::vector<IO::Packet> packets;
+  std::string failure;
+  try {
+    if (auto completed = _packetReader.Pickup(received)) packets = std::move(*completed);
+  } catch (const IO::PacketStreamError& e) {
+    packets = e.Completed();
+    failure = e.what();
+  }
+  const IO::DummyPacketCipher cipher;
+  for (const IO::Packet& packet : packets) {
+    std::optional<IO::Packet> inner = packet.Decode(cipher);
+    if (!inner) continue;
+    try {
+      IO::ByteStringReader reader(inner->Body());
+      Option<std::shared_ptr<Response>> response = _decoder->DecodeResponse(reader);
+      if (response.NonEmpty() && *response) outcome.responses.push_back(*response);
+    } catch (const std::exception& e) {
+      failure = FullText(e);
+      break;
+    }
+  }
+  if (!failure.empty()) {
+    Logger::Error("{0}", failure);
+    _broken = outcome.broken = true;
+  }
+  return outcome;
+}
+
+MessageHandler::MessageHandler(std::shared_ptr<TcpHolder> tcp, ActorRefPtr dispatcher,
+                               std::shared_ptr<Decoder> decoder)
+    : _tcp(std::move(tcp)), _dispatcher(std::move(dispatcher)), _reassembler(std::move(decoder)) {
+  SetIsBackground(true);
+}
+
+Matcher MessageHandler::Receive(const ActorRefPtr& sender, const Msg& message) {
+  return Match(message)
+      .Case<IO::ByteString>([&](const IO::ByteString& bytes) { OnBytes(bytes); })
+      .Case<Request>([&](const Request& request) { OnRequest(request); })
+      .Case<SocketMessage>([&](SocketMessage event) { OnSocketMessage(sender, event, message); });
+}
+
+void MessageHandler::OnBytes(const IO::ByteString& bytes) {
+  Reassembler::Outcome outcome = _reassembler.Pickup(bytes);
+  for (auto& response : outcome.responses) _dispatcher->Tell(Self(), std::move(response));
+  if (outcome.broken) {
+    // The stream cannot be resumed: drop the connection, which reports `Disconnected`.
+    _tcp->V().ForEach([](const std::shared_ptr<Tcp>& tcp) { tcp->Stop(); });
+  }
+}
+
+void MessageHandler::OnRequest(const Request& request) {
+  Option<std::shared_ptr<Tcp>> held = _tcp->V();
+  if (held.IsEmpty() || !*held) return;  // no socket: the session's state decides what follows
+  const std::shared_ptr<Tcp>& tcp = *held;
+  const IO::DummyPacketCipher cipher;
+  IO::Packet packet = IO::Packet(request.ToByteString(), false).Encode(cipher);
+  tcp->Tell(Self(), ToMsg(packet.ToByteString()));
+}
+
+void MessageHandler::OnSocketMessage(const ActorRefPtr& sender, SocketMessage event,
+                                     const Msg& message) {
+  if (event == SocketMessage::Disconnected) {
+    // Forget the socket that dropped, but not the next one the session may already hold.
+    Option<std::shared_ptr<Tcp>> held = _tcp->V();
+    if (held.NonEmpty() &&
+        (!*held || (*held)->IsTerminated() || sender == *held || sender == (*held)->Delegate())) {
+      _tcp->V(Option<std::shared_ptr<Tcp>>::None);
+    }
+    Stop();
+  }
+  _dispatcher->Tell(Self(), message);
+}
+
+}  // namespace Zuq::Comm

@@ -1,0 +1,126 @@
+#include "comm/oauth_signer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "comm/errors.h"
+
+namespace Zuq::Comm {
+namespace {
+
+class OAuthSignerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signer.ConsumerKey = "ck";
+    signer.ConsumerSecret = "cs";
+    signer.AccessToken = "at";
+    signer.Clock = [] { return std::int64_t{1700000000000}; };
+    signer.Nonce = [] { return std::string("0123456789abcdef0123456789abcdef"); };
+    request.Method = "POST";
+    request.Host = "api.example.com";
+    request.Path = "/x";
+  }
+  OAuthSigner signer;
+  SignerRequest request;
+};
+
+// Cross-checked with: printf '%s' "<base>" | openssl dgst -sha1 -hmac 'cs&at' -binary | base64
+TEST_F(OAuthSignerTest, PostCarriesTheSixParametersInOrder) {
+  signer.sign(request);
+  EXPECT_EQ(request.Header("Authorize").Get(),
+            "OAuth oauth_signature_method=\"HMAC-SHA\",oauth_timestamp=\"1700000000000\","
+            "oauth_token=\"at\",oauth_nonce=\"0123456789abcdef0123456789abcdef\","
+            "oauth_version=\"1.0\",oauth_signature=\"ZjgjqxNAKEvpwNF/PdRZkGLyOVA=\"");
+}
+
+TEST_F(OAuthSignerTest, GetCarriesItsQueryPairsSortedIntoTheBase) {
+  request.Method = "GET";
+  request.Path = "/a?x=1&y&Z=2";
+  // Base: GET&https://api.example.com/a?x=1&y&Z=2&Z=2&oauth_nonce=...&oauth_version=1.0&x=1
+  // (byte order puts "Z" before "o" before "x").
+  EXPECT_EQ(
+      signer.Authorization(request),
+      "OAuth x=\"1\",Z=\"2\",oauth_signature_method=\"HMAC-SHA\",oauth_timestamp=\"1700000000000\","
+      "oauth_token=\"at\",oauth_nonce=\"0123456789abcdef0123456789abcdef\","
+      "oauth_version=\"1.0\",oauth_signature=\"SzzDiWNht9uyXyLgGPzJ8qzmb1w=\"");
+  // Only a GET reads its query.
+  request.Method = "POST";
+  EXPECT_THAT(signer.Authorization(request),
+              ::testing::StartsWith("OAuth oauth_signature_method="));
+}
+
+TEST_F(OAuthSignerTest, UrlCarriesOnlyANonDefaultPortAndIsEscaped) {
+  struct Case {
+    bool https;
+    int port;
+    const char* path;
+    const char* url;
+  };
+  const Case cases[] = {
+      {true, 443, "/x", "https://api.example.com/x"},
+      {true, 8443, "/x", "https://api.example.com:8443/x"},
+      {false, 80, "/x", "http://api.example.com/x"},
+      {false, 443, "/x", "http://api.example.com:443/x"},
+      {true, 443, "/a b/%7e?q=caf\xC3\xA9&r=[1]",
+       "https://api.example.com/a%20b/%257e?q=caf%C3%A9&r=[1]"},
+  };
+  for (const auto& c : cases) {
+    request.IsHTTPS = c.https;
+    request.Port = c.port;
+    request.Path = c.path;
+    EXPECT_EQ(OAuthSigner::Url(request), c.url);
+  }
+  EXPECT_EQ(OAuthSigner::EscapeUriString("%20\"<>\\^`{|} -._~:/?#[]@!$&'()*+,;="),
+            "%2520%22%3C%3E%5C%5E%60%7B%7C%7D%20-._~:/?#[]@!$&'()*+,;=");
+}
+
+TEST_F(OAuthSignerTest, SigningAgainReplacesTheHeader) {
+  std::int64_t now = 1;
+  int nonce = 0;
+  signer.Clock = [&] { return now++; };
+  signer.Nonce = [&] { return std::string(32, static_cast<char>('a' + nonce++)); };
+  request.SetHeader("Authorize", "stale");
+  signer.sign(request);
+  const std::string first = request.Header("Authorize").Get();
+  signer.sign(request);
+  const std::string second = request.Header("Authorize").Get();
+  EXPECT_EQ(request.Headers.size(), 1u);
+  EXPECT_NE(first, second);
+  const std::regex signature("oauth_signature=\"([^\"]+)\"");
+  std::smatch a, b;
+  ASSERT_TRUE(std::regex_search(first, a, signature));
+  ASSERT_TRUE(std::regex_search(second, b, signature));
+  EXPECT_NE(a[1], b[1]);
+  EXPECT_THAT(second, ::testing::HasSubstr("oauth_timestamp=\"2\""));
+}
+
+TEST_F(OAuthSignerTest, DefaultNonceIsAFreshGuidAndDefaultClockIsNow) {
+  OAuthSigner plain;
+  const std::string header = plain.Authorization(request);
+  const std::regex nonce("oauth_nonce=\"([0-9a-f]{32})\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(header, m, nonce));
+  EXPECT_EQ(m[1].str()[12], '4');  // version 4
+  EXPECT_NE(plain.Authorization(request), header);
+  EXPECT_THAT(header, ::testing::ContainsRegex("oauth_timestamp=\"1[0-9]{12}\""));
+}
+
+TEST_F(OAuthSignerTest, RefusesRepeatedNamesAndUncarriableText) {
+  request.Method = "GET";
+  for (const char* path : {"/a?oauth_token=x", "/a?k=1&k=2"}) {
+    request.Path = path;
+    EXPECT_THROW(signer.sign(request), GeneralError) << path;
+  }
+  request.Path = "/a?k=a\"b";
+  EXPECT_THROW(signer.sign(request), GeneralError);
+  request.Path = "/a";
+  signer.AccessToken = "at\r\nX-Injected: 1";
+  EXPECT_THROW(signer.sign(request), GeneralError);
+  EXPECT_TRUE(request.Header("Authorize").IsEmpty());
+}
+
+}  // namespace
+}  // namespace Zuq::Comm

@@ -1,0 +1,159 @@
+#include "comm/testing/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace Zuq::Comm::Testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Listen(bool v6, int backlog, std::uint16_t& port) {
+  int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage storage{};
+  socklen_t length;
+  if (v6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+    a->sin6_family = AF_INET6;
+    a->sin6_addr = in6addr_loopback;
+    length = sizeof *a;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof *a;
+  }
+  auto* address = reinterpret_cast<sockaddr*>(&storage);
+  if (fd < 0 || bind(fd, address, length) != 0 || listen(fd, backlog) != 0 ||
+      getsockname(fd, address, &length) != 0) {
+    throw std::runtime_error("loopback listener failed");
+  }
+  port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                  : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+  return fd;
+}
+
+int Remaining(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, Remaining(deadline)) == 1;
+}
+
+}  // namespace
+
+LoopbackServer::LoopbackServer(bool v6) : _v6(v6) {
+  _listener = Listen(v6, 8, _port);
+}
+
+LoopbackServer::~LoopbackServer() {
+  Close();
+  close(_listener);
+}
+
+bool LoopbackServer::Accept(std::chrono::milliseconds timeout) {
+  Close();
+  if (!WaitReadable(_listener, Clock::now() + timeout)) return false;
+  _connection = accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+  return _connection >= 0;
+}
+
+std::vector<std::uint8_t> LoopbackServer::Read(std::size_t count,
+                                               std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> bytes;
+  auto deadline = Clock::now() + timeout;
+  while (bytes.size() < count && WaitReadable(_connection, deadline)) {
+    std::uint8_t buffer[65536];
+    std::size_t want = std::min(sizeof buffer, count - bytes.size());
+    ssize_t read = recv(_connection, buffer, want, 0);
+    if (read <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + read);
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> LoopbackServer::ReadSome(std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> bytes(65536);
+  ssize_t read = WaitReadable(_connection, Clock::now() + timeout)
+                     ? recv(_connection, bytes.data(), bytes.size(), 0)
+                     : 0;
+  bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return bytes;
+}
+
+std::vector<std::uint8_t> LoopbackServer::ReadToEnd(std::chrono::milliseconds timeout) {
+  std::vector<std::uint8_t> bytes;
+  auto deadline = Clock::now() + timeout;
+  while (WaitReadable(_connection, deadline)) {
+    std::uint8_t buffer[65536];
+    ssize_t read = recv(_connection, buffer, sizeof buffer, 0);
+    if (read <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + read);
+  }
+  return bytes;
+}
+
+void LoopbackServer::Write(const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t sent = send(_connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (sent <= 0) throw std::runtime_error("loopback server write failed");
+    done += static_cast<std::size_t>(sent);
+  }
+}
+
+void LoopbackServer::Close() {
+  if (_connection >= 0) close(_connection);
+  _connection = -1;
+}
+
+void LoopbackServer::Reset() {
+  if (_connection < 0) return;
+  linger abort{1, 0};
+  setsockopt(_connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  Close();
+}
+
+StalledListener::StalledListener() {
+  _listener = Listen(false, 0, _port);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(_port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Connect until one attempt no longer completes: the queue is then full and later SYNs are
+  // dropped, so a further connect waits.
+  for (int i = 0; i < 16; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    _fillers.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+    if (errno != EINPROGRESS) break;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 200) == 0) return;
+  }
+  throw std::runtime_error("could not fill the accept queue");
+}
+
+StalledListener::~StalledListener() {
+  for (int fd : _fillers) close(fd);
+  close(_listener);
+}
+
+std::uint16_t ClosedPort() {
+  std::uint16_t port = 0;
+  int fd = Listen(false, 1, port);
+  close(fd);  // nothing listens there now; a connect is refused
+  return port;
+}
+
+}  // namespace Zuq::Comm::Testing

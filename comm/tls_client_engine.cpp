@@ -1,0 +1,207 @@
+#include "comm/tls_client_engine.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+#include "comm/logger.h"
+
+namespace Zuq::Comm {
+
+struct TlsEngineAccess {
+  static int Verify(X509_STORE_CTX* context, void*) {
+    auto* ssl = static_cast<SSL*>(
+        X509_STORE_CTX_get_ex_data(context, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* engine = ssl ? static_cast<TlsClientEngine*>(SSL_get_app_data(ssl)) : nullptr;
+    return engine != nullptr && engine->Authenticate(context) ? 1 : 0;
+  }
+};
+
+namespace {
+
+bool IsIpLiteral(const std::string& name) {
+  unsigned char address[16];
+  return inet_pton(AF_INET, name.c_str(), address) == 1 ||
+         inet_pton(AF_INET6, name.c_str(), address) == 1;
+}
+
+// One context for every client connection: TLS 1.2 or later, no session resumption, the
+// server's chain checked by the engine's own callback (OpenSSL's path building is not used).
+// Encrypt-then-MAC and the extended master secret stay on, as OpenSSL offers them by default.
+SSL_CTX* ClientContext() {
+  static SSL_CTX* const context = [] {
+    SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+    if (made == nullptr) throw TlsError("Cannot make a TLS context: " + TakeOpenSslErrors());
+    SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
+    SSL_CTX_set_session_cache_mode(made, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_options(made, SSL_OP_NO_TICKET);
+    SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(made, &TlsEngineAccess::Verify, nullptr);
+    return made;
+  }();
+  return context;
+}
+
+}  // namespace
+
+TlsClientEngine::TlsClientEngine(std::string serverName,
+                                 std::shared_ptr<CertificateValidator> validator)
+    : _serverName(std::move(serverName)), _validator(std::move(validator)) {
+  if (!_validator) throw std::invalid_argument("TlsClientEngine: a validator is required");
+  _ssl = SSL_new(ClientContext());
+  _input = BIO_new(BIO_s_mem());
+  _output = BIO_new(BIO_s_mem());
+  if (_ssl == nullptr || _input == nullptr || _output == nullptr) {
+    BIO_free(_input);
+    BIO_free(_output);
+    SSL_free(_ssl);
+    throw TlsError("Cannot make a TLS client: " + TakeOpenSslErrors());
+  }
+  SSL_set_bio(_ssl, _input, _output);
+  SSL_set_app_data(_ssl, this);
+  SSL_set_connect_state(_ssl);
+  // The server name goes out for DNS names only; RFC 6066 does not allow address literals.
+  if (!_serverName.empty() && !IsIpLiteral(_serverName)) {
+    SSL_set_tlsext_host_name(_ssl, _serverName.c_str());
+  }
+}
+
+TlsClientEngine::~TlsClientEngine() {
+  SSL_free(_ssl);
+}
+
+void TlsClientEngine::Start() {
+  int result = SSL_do_handshake(_ssl);
+  if (result != 1) {
+    int error = SSL_get_error(_ssl, result);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) Fail(result);
+  }
+}
+
+TlsClientEngine::Progress TlsClientEngine::Input(std::span<const std::uint8_t> records) {
+  Progress progress;
+  if (_closedByPeer || records.empty()) return progress;
+  if (BIO_write(_input, records.data(), static_cast<int>(records.size())) !=
+      static_cast<int>(records.size())) {
+    throw TlsError("Cannot buffer TLS input: " + TakeOpenSslErrors());
+  }
+  if (!_handshakeComplete) {
+    int result = SSL_do_handshake(_ssl);
+    if (result != 1) {
+      int error = SSL_get_error(_ssl, result);
+      if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return progress;
+      Fail(result);
+    }
+    _handshakeComplete = true;
+    progress.handshakeCompleted = true;
+    WriteHeld();
+  }
+  ReadPlaintext(progress.plaintext);
+  return progress;
+}
+
+void TlsClientEngine::ReadPlaintext(std::vector<std::uint8_t>& out) {
+  std::uint8_t buffer[16384];
+  for (;;) {
+    std::size_t read = 0;
+    int result = SSL_read_ex(_ssl, buffer, sizeof buffer, &read);
+    if (result == 1) {
+      out.insert(out.end(), buffer, buffer + read);
+      continue;
+    }
+    int error = SSL_get_error(_ssl, result);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
+    if (error == SSL_ERROR_ZERO_RETURN) {
+      _closedByPeer = true;
+      return;
+    }
+    Fail(result);
+  }
+}
+
+void TlsClientEngine::Write(std::span<const std::uint8_t> plaintext) {
+  if (plaintext.empty()) return;
+  if (!_handshakeComplete) {
+    _held.insert(_held.end(), plaintext.begin(), plaintext.end());
+    return;
+  }
+  std::size_t written = 0;
+  int result = SSL_write_ex(_ssl, plaintext.data(), plaintext.size(), &written);
+  if (result != 1) Fail(result);
+}
+
+void TlsClientEngine::WriteHeld() {
+  std::vector<std::uint8_t> held;
+  held.swap(_held);
+  Write(held);
+}
+
+std::vector<std::uint8_t> TlsClientEngine::TakeOutput() {
+  std::vector<std::uint8_t> out(BIO_ctrl_pending(_output));
+  if (!out.empty()) {
+    int read = BIO_read(_output, out.data(), static_cast<int>(out.size()));
+    out.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  }
+  return out;
+}
+
+void TlsClientEngine::Fail(int sslResult) {
+  int error = SSL_get_error(_ssl, sslResult);
+  std::string reason = !_rejection.empty()      ? "Unknown cert: " + _rejection
+                       : error == SSL_ERROR_SSL ? TakeOpenSslErrors()
+                                                : "TLS failure " + std::to_string(error);
+  ERR_clear_error();
+  throw TlsError(reason);
+}
+
+// Runs inside the handshake when the server's certificates arrive: the validator checks the
+// chain, then the leaf must be a TLS server certificate for the server name and every sent
+// certificate must be within its validity period.
+bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
+  X509* leaf = X509_STORE_CTX_get0_cert(context);
+  STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(context);
+  CertificateChain chain;
+  if (leaf != nullptr) chain.push_back(ShareCertificate(leaf));
+  for (int i = 0; sent != nullptr && i < sk_X509_num(sent); ++i) {
+    X509* certificate = sk_X509_value(sent, i);
+    if (certificate != leaf) chain.push_back(ShareCertificate(certificate));
+  }
+
+  auto reject = [&](int verifyError, std::string reason) {
+    _rejection = std::move(reason);
+    Logger::Error("Unknown cert: {0}", _rejection);
+    X509_STORE_CTX_set_error(context, verifyError);
+    return false;
+  };
+
+  if (chain.empty()) return reject(X509_V_ERR_UNSPECIFIED, "the server sent no certificate");
+  if (!_validator->Validate(chain)) {
+    return reject(X509_V_ERR_CERT_UNTRUSTED, "the chain does not lead to a trusted certificate");
+  }
+  if (_serverName.empty()) return reject(X509_V_ERR_HOSTNAME_MISMATCH, "no server name to check");
+  bool nameMatches = IsIpLiteral(_serverName)
+                         ? X509_check_ip_asc(leaf, _serverName.c_str(), 0) == 1
+                         : X509_check_host(leaf, _serverName.data(), _serverName.size(),
+                                           X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr) == 1;
+  if (!nameMatches) {
+    return reject(X509_V_ERR_HOSTNAME_MISMATCH, "the certificate is not for " + _serverName + ": " +
+                                                    NameText(X509_get_subject_name(leaf)));
+  }
+  if (X509_check_purpose(leaf, X509_PURPOSE_SSL_SERVER, 0) != 1) {
+    return reject(X509_V_ERR_INVALID_PURPOSE, "the certificate is not for TLS servers: " +
+                                                  NameText(X509_get_subject_name(leaf)));
+  }
+  for (const Certificate& certificate : chain) {
+    bool started = X509_cmp_current_time(X509_get0_notBefore(certificate.get())) < 0;
+    bool ended = X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0;
+    if (!started || ended) {
+      int error = ended ? X509_V_ERR_CERT_HAS_EXPIRED : X509_V_ERR_CERT_NOT_YET_VALID;
+      return reject(error, std::string(X509_verify_cert_error_string(error)) + ": " +
+                               NameText(X509_get_subject_name(certificate.get())));
+    }
+  }
+  ERR_clear_error();
+  return true;
+}
+
+}  // namespace Zuq::Comm

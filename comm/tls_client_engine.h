@@ -1,0 +1,76 @@
+#pragma once
+
+// The TLS client of one connection over OpenSSL with memory buffers: received record bytes go
+// in, record bytes to send and decrypted application bytes come out. It does no I/O of its own
+// and takes no lock; its owner (the TLS adapter) serialises every call.
+
+#include <openssl/ssl.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "comm/certificate_validator.h"
+
+namespace Zuq::Comm {
+
+// A fatal failure of the TLS stream (a rejected server, a bad record, an alert from the peer).
+class TlsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TlsClientEngine {
+ public:
+  // What one call produced: whether the handshake completed during it and the application bytes
+  // decrypted by it (only ever after the handshake completed).
+  struct Progress {
+    bool handshakeCompleted = false;
+    std::vector<std::uint8_t> plaintext;
+  };
+
+  // `serverName` is the DNS name or IP address text the connection is for; an empty name
+  // accepts no server. The validator checks the chain the server sends.
+  TlsClientEngine(std::string serverName, std::shared_ptr<CertificateValidator> validator);
+  ~TlsClientEngine();
+  TlsClientEngine(const TlsClientEngine&) = delete;
+  TlsClientEngine& operator=(const TlsClientEngine&) = delete;
+
+  // Prepares the ClientHello (then waiting in the output).
+  void Start();
+  // Takes record bytes from the server. Raises TlsError on a fatal failure.
+  Progress Input(std::span<const std::uint8_t> records);
+  // Takes application bytes to send; before the handshake completes they are held and sent
+  // once it does. Raises TlsError on a fatal failure.
+  void Write(std::span<const std::uint8_t> plaintext);
+  // Record bytes waiting to be sent (empties the output).
+  std::vector<std::uint8_t> TakeOutput();
+
+  bool IsHandshakeComplete() const { return _handshakeComplete; }
+  // Whether the peer ended the TLS stream (close_notify); later input is ignored.
+  bool IsClosedByPeer() const { return _closedByPeer; }
+  const std::string& ServerName() const { return _serverName; }
+
+ private:
+  friend struct TlsEngineAccess;
+
+  bool Authenticate(X509_STORE_CTX* context);
+  [[noreturn]] void Fail(int sslResult);
+  void ReadPlaintext(std::vector<std::uint8_t>& out);
+  void WriteHeld();
+
+  std::string _serverName;
+  std::shared_ptr<CertificateValidator> _validator;
+  SSL* _ssl = nullptr;
+  BIO* _input = nullptr;   // owned by _ssl
+  BIO* _output = nullptr;  // owned by _ssl
+  bool _handshakeComplete = false;
+  bool _closedByPeer = false;
+  std::vector<std::uint8_t> _held;
+  std::string _rejection;  // why the server was rejected, for the error text
+};
+
+}  // namespace Zuq::Comm

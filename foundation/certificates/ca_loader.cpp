@@ -1,0 +1,47 @@
+#include "foundation/certificates/ca_loader.h"
+
+#include <openssl/evp.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "comm/cert_store.h"
+#include "comm/logger.h"
+
+namespace Util {
+
+namespace {
+
+std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
+  if (text.size() % 4 != 0) throw Zuq::Comm::CertificateError("Base64 text of a bad length");
+  std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+  int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                               static_cast<int>(text.size()));
+  if (length < 0) throw Zuq::Comm::CertificateError("Invalid Base64 text");
+  // EVP_DecodeBlock counts the padding as zero bytes.
+  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+  bytes.resize(static_cast<std::size_t>(length) - padding);
+  return bytes;
+}
+
+}  // namespace
+
+Zuq::Comm::Certificate CALoader::Parse(std::string_view base64Der) {
+  return Zuq::Comm::ParseCertificateDer(DecodeBase64(base64Der));
+}
+
+void CALoader::load() {
+  using Zuq::Comm::CertStore;
+  for (std::string_view text : certs) {
+    try {
+      Zuq::Comm::Certificate certificate = Parse(text);
+      if (CertStore::Certificates().Contains(certificate.get())) continue;
+      CertStore::Add(std::move(certificate));
+    } catch (const std::exception& e) {
+      Zuq::Comm::Logger::Error(std::string("証明書の追加に失敗しました: ") + e.what());
+    }
+  }
+}
+
+}  // namespace Util

@@ -1,0 +1,34 @@
+#pragma once
+
+// The CA certificates the program carries inside itself, loaded into the TLS trust store before
+// a TLS login, so certificate checks do not depend on the device's own trust store.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "comm/cert_store.h"
+
+namespace Util {
+
+class CALoader {
+ public:
+  CALoader() = delete;
+
+  static constexpr std::size_t kCertificateCount = 9;
+
+  // The certificates, each the one-line Base64 text of its DER form: GeoTrust Global CA, RapidSSL
+  // SHA256 CA, Equifax Secure Certificate Authority, RapidSSL RSA CA 2018, DigiCert Global Root
+  // CA, GeoTrust RSA CA 2018, DigiCert Global Root CA cross-signed by Baltimore CyberTrust Root,
+  // DigiCert Global Root G2, GeoTrust TLS RSA CA G1.
+  static const std::array<std::string_view, kCertificateCount> certs;
+
+  // Adds every built-in certificate that the store does not hold yet; calling it again adds
+  // nothing. A certificate that fails is logged and the others are still added.
+  static void load();
+
+  // Decodes one Base64 DER text into a certificate; raises Zuq::Comm::CertificateError.
+  static Zuq::Comm::Certificate Parse(std::string_view base64Der);
+};
+
+}  // namespace Util
