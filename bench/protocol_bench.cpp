@@ -29,7 +29,7 @@ BENCHMARK(BM_EncodeLoginRequest);
 void BM_DecodeLoginResponse(benchmark::State& state) {
   const auto bytes =
       Login::LoginWithServerTimeResponse::Make(9, 0, 123456, 1000000000000)->ToByteString();
-  const Login::LoginProtocolDecoder decoder;
+  Login::LoginProtocolDecoder decoder;
   Measure(state, bytes.Length(), [&] {
     IO::ByteStringReader reader(bytes);
     auto response = decoder.DecodeResponse(reader);

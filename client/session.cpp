@@ -305,7 +305,10 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
   if (auto response = std::dynamic_pointer_cast<const Zuq::Comm::Response>(message)) {
     if (!fromCurrentPump && sender != _context) return false;
     Callback callback = GetResponseCallback(response);
-    if (!callback) callback = GetNotificationCallback(response);
+    // A VoidResponse whose task is already gone (cancelled by a drop) never leaves the session.
+    if (!callback && !dynamic_cast<const VoidResponse*>(response.get())) {
+      callback = GetNotificationCallback(response);
+    }
     RefreshResponseTimestampLocked();
     if (!callback) return false;
     scope.OnPostExit = [callback] { RunGuarded(callback); };

@@ -173,8 +173,10 @@ class Session : public std::enable_shared_from_this<Session> {
   util::NonreentrantLock Lock;
 
  private:
-  template <class... T>
-  class ResponseTask;
+  template <class T>
+  class OneResponseTask;
+  template <class TSuccess, class TError>
+  class TwoResponseTask;
 
   struct Connection;
 
@@ -220,16 +222,13 @@ class Session : public std::enable_shared_from_this<Session> {
   Zuq::Comm::ActorRefPtr _context;  // the dispatcher's reference
 };
 
-// The pending request of a one-response or two-response operation.
-template <class... T>
-class Session::ResponseTask;
-
+// The pending request of a one-response operation.
 template <class T>
-class Session::ResponseTask<T> final : public Session::Task {
+class Session::OneResponseTask final : public Session::Task {
  public:
   using OnResponse = std::function<void(std::shared_ptr<const T>)>;
 
-  ResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnResponse onResponse)
+  OneResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnResponse onResponse)
       : Task(id, timestamp, madeAt), _onResponse(std::move(onResponse)) {}
 
   Callback GetCallback(const ResponsePtr& response) override {
@@ -245,14 +244,15 @@ class Session::ResponseTask<T> final : public Session::Task {
   OnResponse _onResponse;
 };
 
+// The pending request of an operation with a success and an error response.
 template <class TSuccess, class TError>
-class Session::ResponseTask<TSuccess, TError> final : public Session::Task {
+class Session::TwoResponseTask final : public Session::Task {
  public:
   using OnSuccess = std::function<void(std::shared_ptr<const TSuccess>)>;
   using OnError = std::function<void(std::shared_ptr<const TError>)>;
 
-  ResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnSuccess onSuccess,
-               OnError onError)
+  TwoResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnSuccess onSuccess,
+                  OnError onError)
       : Task(id, timestamp, madeAt),
         _onSuccessResponse(std::move(onSuccess)),
         _onErrorResponse(std::move(onError)) {}
@@ -279,7 +279,7 @@ class Session::ResponseTask<TSuccess, TError> final : public Session::Task {
 template <class T>
 void Session::Send(RequestPtr request, std::function<void(std::shared_ptr<const T>)> onResponse) {
   const std::int64_t id = request->Timestamp();
-  SendTask(std::make_shared<ResponseTask<T>>(id, UtcNowTicks(), Now(), std::move(onResponse)),
+  SendTask(std::make_shared<OneResponseTask<T>>(id, UtcNowTicks(), Now(), std::move(onResponse)),
            request);
 }
 
@@ -288,7 +288,7 @@ void Session::Send(RequestPtr request,
                    std::function<void(std::shared_ptr<const TSuccess>)> onSuccess,
                    std::function<void(std::shared_ptr<const TError>)> onError) {
   const std::int64_t id = request->Timestamp();
-  SendTask(std::make_shared<ResponseTask<TSuccess, TError>>(
+  SendTask(std::make_shared<TwoResponseTask<TSuccess, TError>>(
                id, UtcNowTicks(), Now(), std::move(onSuccess), std::move(onError)),
            request);
 }

@@ -21,7 +21,7 @@ Session::Connection::Connection(const std::string& host, int port, bool useSSL, 
     tls->SetServerName(host);
     _socket->SetDelegate(std::move(tls));
   }
-  _tcp->Set(_socket);
+  _tcp->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::Some(_socket));
 }
 
 Session::Connection::~Connection() {
@@ -39,7 +39,7 @@ void Session::Connection::StopSocket() {
 
 void Session::Connection::DropSocket() {
   _socket->Clear();
-  _tcp->Set(nullptr);
+  _tcp->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::None);
 }
 
 void Session::Connection::TellRequest(const RequestPtr& request,
@@ -49,9 +49,9 @@ void Session::Connection::TellRequest(const RequestPtr& request,
 
 bool Session::Connection::TellBytes(const Zuq::Comm::IO::ByteString& bytes,
                                     const Zuq::Comm::ActorRefPtr& sender) {
-  std::shared_ptr<Zuq::Comm::Tcp> socket = _tcp->Get();
-  if (!socket) return false;
-  socket->Tell(sender, Zuq::Comm::ToMsg(bytes));
+  const auto socket = _tcp->V();
+  if (socket.IsEmpty() || !socket.Get()) return false;
+  socket.Get()->Tell(sender, Zuq::Comm::ToMsg(bytes));
   return true;
 }
 

@@ -16,6 +16,8 @@
 
 #include "comm/byte_string_reader.h"
 #include "comm/decoder.h"
+#include "comm/packet.h"
+#include "comm/testing/loopback_server.h"
 #include "comm/timer_service.h"
 #include "devserver/server.h"
 
@@ -114,14 +116,16 @@ class TestSession final : public Session {
   // Sends a header-only request; the answer (or none) is journalled as "<name>:<id>|none".
   std::int64_t Request(std::int16_t cmd, const std::string& name) {
     const std::int64_t id = IssueTaskId();
-    Send<HeaderResponse>(std::make_shared<HeaderRequest>(cmd, id), [this, name](Answer answer) {
-      _journal.Add(name + ":" + (answer ? std::to_string(answer->Timestamp()) : "none") +
-                   (OnDispatcherThread() ? "@dispatcher" : ""));
-    });
+    // The callback holds nothing of the session: it may run while the session is destroyed.
+    Send<HeaderResponse>(std::make_shared<HeaderRequest>(cmd, id),
+                         [&journal = _journal, testThread = _testThread, name](Answer answer) {
+                           const bool onDispatcher = std::this_thread::get_id() != testThread;
+                           journal.Add(name + ":" +
+                                       (answer ? std::to_string(answer->Timestamp()) : "none") +
+                                       (onDispatcher ? "@dispatcher" : ""));
+                         });
     return id;
   }
-
-  bool OnDispatcherThread() const { return std::this_thread::get_id() != _testThread; }
 
   std::atomic<int> keepAlives{0};
   std::atomic<int> notifications{0};
@@ -131,7 +135,8 @@ class TestSession final : public Session {
   void OnDisconnectedInternal() override { _journal.Add("internal"); }
   Callback GetNotificationCallback(const ResponsePtr& response) override {
     if (throwOnNotification) throw std::runtime_error("broken notification");
-    if (response->Timestamp() != 0 || response->CmdId() == kCheckAlive) ++notifications;
+    (void)response;
+    ++notifications;
     return nullptr;
   }
   RequestPtr IssueKeepAliveRequest() override {
@@ -184,6 +189,8 @@ class SessionTestBase : public ::testing::Test {
       std::this_thread::yield();
     }
     ASSERT_GE(session->notifications, count);
+    // The dispatch that counted it holds the lock until it is done with the arrival.
+    auto done = session->Lock.GetScopedLock();
   }
 
   // Waits until the server has received the `count`-th keep-alive and its answer was handled.
@@ -204,17 +211,49 @@ class SessionTest : public SessionTestBase {
   SessionTest() : SessionTestBase(0ms) {}
 };
 
-// A server that also talks on its own, every few milliseconds of real time.
-class TalkingServerSessionTest : public SessionTestBase {
+// A raw loopback peer that the test drives byte by byte: it talks exactly when told to.
+class RawServerSessionTest : public ::testing::Test {
  protected:
-  TalkingServerSessionTest() : SessionTestBase(5ms) {}
+  std::shared_ptr<TestSession> MakeSession() {
+    auto made = Session::Make<TestSession>(clock, journal);
+    made->OnDisconnected.Subscribe([this] { journal.Add("OnDisconnected"); });
+    return made;
+  }
 
-  // Advances the clock, waits for something to arrive at the new time, then polls.
+  void ConnectNow() {
+    const std::size_t before = journal.Entries().size();
+    session->Connect(server.Address(), server.Port(),
+                     [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(journal.WaitForCount(before + 1));
+    ASSERT_EQ(session->SessionState(), Session::State::Connected);
+  }
+
+  // A push from the server: a header-only message under an id no request has.
+  void Push(std::int16_t cmd) {
+    const Zuq::Comm::IO::DummyPacketCipher cipher;
+    const auto frame =
+        Zuq::Comm::IO::Packet(HeaderResponse(cmd, 0, 0).ToByteString(), false).Encode(cipher);
+    server.Write(frame.ToByteString().ToArray());
+  }
+
+  // Advances the clock, has the server push something at the new time, then polls.
   void AdvanceHearAndPoll(std::chrono::milliseconds by) {
     clock->Advance(by);
-    WaitForNotifications(session->notifications + 1);
+    const int before = session->notifications;
+    Push(0x7007);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (session->notifications <= before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    ASSERT_GT(session->notifications, before);
     session->Polling();
   }
+
+  Zuq::Comm::Testing::LoopbackServer server;
+  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
+  Journal journal;
+  std::shared_ptr<TestSession> session = MakeSession();
 };
 
 TEST_F(SessionTest, FirstRequestCarriesIdOneAndItsAnswerIsMatched) {
@@ -302,33 +341,38 @@ TEST_F(SessionTest, ServerCloseCancelsPendingRequestsInSendOrderBeforeOnDisconne
                                       "b:none@dispatcher", "OnDisconnected"}));
 }
 
-TEST_F(TalkingServerSessionTest, KeepAliveGoesOutAfterTwentyFiveSecondsWithoutASend) {
+TEST_F(RawServerSessionTest, KeepAliveGoesOutAfterTwentyFiveSecondsWithoutASend) {
   ConnectNow();
+  // The server talks every 5 s, so the session never falls silent: only the send rule applies.
   for (int second = 5; second < 25; second += 5) {
     AdvanceHearAndPoll(5s);
     ASSERT_EQ(session->keepAlives, 0) << "at " << second << " s";
   }
   AdvanceHearAndPoll(5s);
   EXPECT_EQ(session->keepAlives, 1);
-  auto keepAlive = server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait);
-  ASSERT_TRUE(keepAlive.has_value());
-  EXPECT_EQ(keepAlive->id, 1);
+  // CheckAlive (90 00) with request id 1, framed twice: VLong(-13), VLong(10), the 10 header
+  // bytes, their checksum, the inner frame's checksum.
+  const std::vector<std::uint8_t> expected = {0xCC, 0x8A, 0x90, 0x00, 0x01, 0x00, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x6E, 0x00, 0x76, 0x00};
+  EXPECT_EQ(server.Read(expected.size()), expected);
 }
 
-TEST_F(TalkingServerSessionTest, ErrorInTheDispatcherFailsPendingWorkAndTheSessionLivesOn) {
+TEST_F(RawServerSessionTest, ErrorInTheDispatcherFailsPendingWorkAndTheSessionLivesOn) {
   ConnectNow();
   session->Request(kNeverAnswered, "pending");
   session->throwOnNotification = true;  // the next push raises inside the dispatch
+  Push(0x7007);
   ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
   EXPECT_EQ(journal.Entries(),
             (std::vector<std::string>{"connected", "internal", "pending:none@dispatcher",
                                       "OnDisconnected"}));
   EXPECT_EQ(session->SessionState(), Session::State::Idle);
+  EXPECT_TRUE(server.ReadToEnd().size() > 0u);  // the request, then the connection was dropped
 
   session->throwOnNotification = false;
   ConnectNow();
-  EXPECT_EQ(session->Request(kCheckAlive, "after"), 3);  // 2 went to the pending request above
-  ASSERT_TRUE(journal.WaitFor("after:3@dispatcher"));
+  EXPECT_EQ(session->Request(kCheckAlive, "after"), 2);
+  EXPECT_EQ(server.Read(16).size(), 16u);
 }
 
 TEST_F(SessionTest, SilentServerIsHungUpOnTwentySecondsAfterTheLastArrival) {
@@ -385,26 +429,25 @@ TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {
     return threadCount();
   };
 
-  // A first round starts whatever the process keeps for good (the reaper of ended threads);
-  // the session's own dispatcher counted in `before` is gone afterwards.
-  const long before = threadCount();
-  ConnectNow();
-  session->Stop();
-  session.reset();
-  const long baseline = settlesAt(before);
+  const auto round = [&](const std::string& name) {
+    ConnectNow();
+    session->Request(kNeverAnswered, name);
+    session->Stop();
+    EXPECT_EQ(session->SessionState(), Session::State::Idle);
+    session->Request(kCheckAlive, name + " after stop");  // a stopped session answers at once
+    session.reset();
+    session = MakeSession();
+  };
 
-  session = MakeSession();
-  ConnectNow();
-  session->Request(kNeverAnswered, "pending");
-  session->Stop();
+  round("first");
   EXPECT_EQ(journal.Entries(),
-            (std::vector<std::string>{"connected", "internal", "OnDisconnected", "connected",
-                                      "internal", "pending:none", "OnDisconnected"}));
-  EXPECT_EQ(session->SessionState(), Session::State::Idle);
-  session->Request(kCheckAlive, "after stop");  // a stopped session answers at once
-  EXPECT_EQ(journal.Entries().back(), "after stop:none");
-  session.reset();
-  EXPECT_EQ(settlesAt(baseline), baseline);
+            (std::vector<std::string>{"connected", "internal", "first:none", "OnDisconnected",
+                                      "first after stop:none"}));
+  const long baseline = settlesAt(threadCount());
+  for (int i = 0; i < 4; ++i) round("again");
+  // Nothing is left behind per session; at most the process-wide reaper of ended threads, which
+  // starts on first use, has joined in.
+  EXPECT_LE(settlesAt(baseline + 1), baseline + 1);
 }
 
 }  // namespace

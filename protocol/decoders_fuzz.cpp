@@ -18,15 +18,15 @@ namespace {
 using Zuq::Comm::IO::ByteString;
 using Zuq::Comm::IO::ByteStringReader;
 
-template <class Decoder>
-std::shared_ptr<Zuq::Comm::Request> Decode(const Decoder& decoder, bool request,
+std::shared_ptr<Zuq::Comm::Request> Decode(Zuq::Comm::Decoder& decoder, bool request,
                                            ByteStringReader& reader) {
-  if (request) return decoder.DecodeRequest(reader);
-  return decoder.DecodeResponse(reader);
+  if (request) return decoder.DecodeRequest(reader).GetOrElse(nullptr);
+  return decoder.DecodeResponse(reader).GetOrElse(nullptr);
 }
 
-template <class Decoder>
-void Check(const Decoder& decoder, bool request, const ByteString& bytes) {
+template <class D>
+void Check(bool request, const ByteString& bytes) {
+  D decoder;
   ByteStringReader reader(bytes);
   std::shared_ptr<Zuq::Comm::Request> message;
   try {
@@ -53,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteString bytes = ByteString::CopyOf(std::span<const std::uint8_t>(data + 1, size - 1));
   switch (data[0] & 0x03) {
     case 0:
-      Check(Zuqg::Protocol::Login::LoginProtocolDecoder(), request, bytes);
+      Check<Zuqg::Protocol::Login::LoginProtocolDecoder>(request, bytes);
       break;
     case 1:
-      Check(Zuqg::Protocol::Multi::MultiProtocolDecoder(), request, bytes);
+      Check<Zuqg::Protocol::Multi::MultiProtocolDecoder>(request, bytes);
       break;
     case 2:
-      Check(ZuqgNetworkClient::Protocol::ClientProtocolDecoder(), request, bytes);
+      Check<ZuqgNetworkClient::Protocol::ClientProtocolDecoder>(request, bytes);
       break;
     default:
-      Check(Zuqg::Protocol::Api::ProtocolDecoder(), request, bytes);
+      Check<Zuqg::Protocol::Api::ProtocolDecoder>(request, bytes);
       break;
   }
   return 0;

@@ -79,6 +79,8 @@ class MessageBase : public Base, public MessageInfo {
   std::int16_t CmdId() const final { return static_cast<std::int16_t>(Id); }
   std::string_view ClassName() const final { return kClassName; }
   std::string_view FullName() const final { return kFullName; }
+  // The header-only line of Describe: no field value, so no key or token, reaches a log.
+  std::string ToString() const override { return Describe(*this); }
 
   // The header fields, one at a time (the decoder reads a response's header before it knows
   // whether the body follows).

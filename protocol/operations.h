@@ -29,9 +29,12 @@
 
 #include "comm/byte_string_reader.h"
 #include "comm/message.h"
+#include "comm/option.h"
 #include "protocol/message.h"
 
 namespace Zuqg::Protocol {
+
+using ::Zuq::Comm::Option;
 
 // The error-response column of an operation without one.
 struct NoErrorResponse {};
@@ -183,12 +186,12 @@ constexpr std::array<Entry<T>, N> Sorted(std::array<Entry<T>, N> entries) {
 }
 
 template <class T, std::size_t N>
-std::shared_ptr<T> Find(const std::array<Entry<T>, N>& table, std::uint16_t id,
-                        IO::ByteStringReader& r) {
+Option<std::shared_ptr<T>> Find(const std::array<Entry<T>, N>& table, std::uint16_t id,
+                                IO::ByteStringReader& r) {
   const auto* it = std::lower_bound(table.begin(), table.end(), id,
                                     [](const Entry<T>& e, std::uint16_t v) { return e.id < v; });
-  if (it == table.end() || it->id != id) return nullptr;
-  return it->decode(r);
+  if (it == table.end() || it->id != id) return Option<std::shared_ptr<T>>();
+  return Option<std::shared_ptr<T>>::Some(it->decode(r));
 }
 
 }  // namespace Wire
@@ -204,13 +207,13 @@ constexpr bool CheckTable() {
 template <class Operations, class Pushes>
 class TableDecoder {
  public:
-  // The response whose command id stands at the reader, or null for an id not in the tables
+  // The response whose command id stands at the reader, or none for an id not in the tables
   // (nothing is read after the id then). Throws DecodeError for bytes cut short.
-  static std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& r) {
+  static Option<std::shared_ptr<::Zuq::Comm::Response>> DecodeResponse(IO::ByteStringReader& r) {
     return Wire::Find(kResponses, ReadId(r), r);
   }
-  // The request whose command id stands at the reader, or null (pushes have no request).
-  static std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& r) {
+  // The request whose command id stands at the reader, or none (pushes have no request).
+  static Option<std::shared_ptr<::Zuq::Comm::Request>> DecodeRequest(IO::ByteStringReader& r) {
     return Wire::Find(kRequests, ReadId(r), r);
   }
 

@@ -148,13 +148,13 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Encodes, ::testing::ValuesIn(kEncodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoginDecoder, SuccessReadsTheBodyAndFailureStopsAfterTheHeader) {
-  const Login::LoginProtocolDecoder decoder;
+  Login::LoginProtocolDecoder decoder;
   const char* body = "40 E2 01 00 00 00 00 00  00 10 A5 D4 E8 00 00 00";
   {
     IO::ByteStringReader reader(
         FromHex(std::string("05 00 09 00 00 00 00 00 00 00 00 00 ") + body));
     ASSERT_EQ(reader.Length(), 28u);
-    auto response = decoder.DecodeResponse(reader);
+    auto response = decoder.DecodeResponse(reader).GetOrElse(nullptr);
     auto* ok = dynamic_cast<Login::LoginWithServerTimeResponse*>(response.get());
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->Timestamp(), 9);
@@ -164,7 +164,7 @@ TEST(LoginDecoder, SuccessReadsTheBodyAndFailureStopsAfterTheHeader) {
   {
     IO::ByteStringReader reader(
         FromHex(std::string("05 00 09 00 00 00 00 00 00 00 F7 01 ") + body));
-    auto response = decoder.DecodeResponse(reader);
+    auto response = decoder.DecodeResponse(reader).GetOrElse(nullptr);
     auto* error = dynamic_cast<Login::LoginWithServerTimeErrorResponse*>(response.get());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->ResultStatus(), 503);
@@ -173,15 +173,15 @@ TEST(LoginDecoder, SuccessReadsTheBodyAndFailureStopsAfterTheHeader) {
 }
 
 TEST(LoginDecoder, IdTwoIsAlwaysItsResponseAndUnknownIdsGiveNone) {
-  const Login::LoginProtocolDecoder decoder;
+  Login::LoginProtocolDecoder decoder;
   IO::ByteStringReader registered(FromHex("02 00  05 00 00 00 00 00 00 00  01 00"));
-  auto response = decoder.DecodeResponse(registered);
+  auto response = decoder.DecodeResponse(registered).GetOrElse(nullptr);
   ASSERT_NE(dynamic_cast<Login::RegisterMyBasicInformationResponse*>(response.get()), nullptr);
   EXPECT_EQ(response->ResultStatus(), 1);
 
   for (const char* id : {"00 00", "06 00"}) {
     IO::ByteStringReader reader(FromHex(std::string(id) + " 05 00 00 00 00 00 00 00 00 00"));
-    EXPECT_EQ(decoder.DecodeResponse(reader), nullptr) << id;
+    EXPECT_TRUE(decoder.DecodeResponse(reader).IsEmpty()) << id;
     EXPECT_EQ(reader.Position(), 2u) << "nothing is read after an unknown id";
   }
 }
@@ -196,7 +196,7 @@ TEST(LoginDecoder, DecodesWhatTheEncoderWrote) {
   IO::ByteStringReader reader(sent->ToByteString());
   EXPECT_EQ(sent->ToByteString().Length(), 10u + 66u + 6u);
 
-  auto request = Login::LoginProtocolDecoder().DecodeRequest(reader);
+  auto request = Login::LoginProtocolDecoder().DecodeRequest(reader).GetOrElse(nullptr);
   auto* got = dynamic_cast<Login::RegisterMyBasicInformationRequest*>(request.get());
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->Timestamp(), 11);
@@ -210,7 +210,7 @@ TEST(Records, EndPointNamesItsDottedAddress) {
 
 TEST(RealTimeDecoder, HelloKeepsTheReceivedStatus) {
   IO::ByteStringReader reader(FromHex("01 00  02 00 00 00 00 00 00 00  F7 01"));
-  auto response = Multi::MultiProtocolDecoder().DecodeResponse(reader);
+  auto response = Multi::MultiProtocolDecoder().DecodeResponse(reader).GetOrElse(nullptr);
   ASSERT_NE(dynamic_cast<Multi::HelloResponse*>(response.get()), nullptr);
   EXPECT_EQ(response->ResultStatus(), 503);
 }
@@ -225,16 +225,16 @@ TEST(RealTimeRecords, RelativeAndAbsolutePositionSizes) {
 }
 
 TEST(ClientDecoder, EchoResponseKeepsItsBytesOnFailureAndUnknownIdsGiveNone) {
-  const ZuqgNetworkClient::Protocol::ClientProtocolDecoder decoder;
+  ZuqgNetworkClient::Protocol::ClientProtocolDecoder decoder;
   IO::ByteStringReader denied(FromHex("00 40  01 00 00 00 00 00 00 00  09 00  82 AA BB"));
-  auto response = decoder.DecodeResponse(denied);
+  auto response = decoder.DecodeResponse(denied).GetOrElse(nullptr);
   auto* echo = dynamic_cast<ZuqgNetworkClient::Protocol::EchoResponse*>(response.get());
   ASSERT_NE(echo, nullptr);
   EXPECT_EQ(echo->ResultStatus(), ZuqgNetworkClient::Protocol::ResultStatus::Denied);
   EXPECT_EQ(echo->Bs, (std::vector<std::uint8_t>{0xAA, 0xBB}));
 
   IO::ByteStringReader unknown(FromHex("03 40  01 00 00 00 00 00 00 00  00 00"));
-  EXPECT_EQ(decoder.DecodeResponse(unknown), nullptr);
+  EXPECT_TRUE(decoder.DecodeResponse(unknown).IsEmpty());
 }
 
 TEST(ClientMessages, LongNameIsCutTo100AndFieldsCanBeSet) {
@@ -243,7 +243,8 @@ TEST(ClientMessages, LongNameIsCutTo100AndFieldsCanBeSet) {
       ZuqgNetworkClient::Protocol::String10("ten"), ZuqgNetworkClient::Protocol::SampleType{});
   request->SampleType.Key = 42;
   IO::ByteStringReader reader(request->ToByteString());
-  auto decoded = ZuqgNetworkClient::Protocol::ClientProtocolDecoder().DecodeRequest(reader);
+  auto decoded =
+      ZuqgNetworkClient::Protocol::ClientProtocolDecoder().DecodeRequest(reader).GetOrElse(nullptr);
   auto* got = dynamic_cast<ZuqgNetworkClient::Protocol::SampleRpc2Request*>(decoded.get());
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->Name.Str(), std::string(100, 'n'));

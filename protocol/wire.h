@@ -41,6 +41,10 @@
 // constructor from a reader) and ReadBody (responses: header values and a reader). They find the
 // family through the name `Family` declared in the enclosing namespace.
 //
+// Each command then gets one row in its family's operation table (ZUQ_API_OPERATIONS in
+// protocol/api/api.h, a push in ZUQ_API_PUSHES): the row drives the decoder, and the sessions,
+// bindings and test servers iterate the same rows (protocol/operations.h).
+//
 // Decoding never trusts the bytes: every read is checked, no count sizes an allocation before
 // the bytes are there, and bytes after the last field are ignored. A failure names the class,
 // the field path and the byte offset (DecodeError); an encoding failure names the class and the

@@ -101,7 +101,7 @@ TEST(LimitedString, ReceivedTextIsCutAndInvalidUtf8Replaced) {
 }
 
 TEST(Decode, ShortBodyNamesClassFieldAndOffsetAndTrailingBytesAreIgnored) {
-  const Login::LoginProtocolDecoder decoder;
+  Login::LoginProtocolDecoder decoder;
   IO::ByteStringReader cut(
       FromHex("05 00  01 00 00 00 00 00 00 00  00 00  01 00 00 00 00 00 00 00  02 00"));
   try {
@@ -120,7 +120,7 @@ TEST(Decode, ShortBodyNamesClassFieldAndOffsetAndTrailingBytesAreIgnored) {
   }
   IO::ByteStringReader longer(
       FromHex("01 00  01 00 00 00 00 00 00 00  00 00  05 00 00 00 00 00 00 00  EE EE"));
-  auto response = decoder.DecodeResponse(longer);
+  auto response = decoder.DecodeResponse(longer).GetOrElse(nullptr);
   ASSERT_NE(response, nullptr);
   EXPECT_EQ(dynamic_cast<Login::LoginResponse&>(*response).Uid, 5);
 }
@@ -131,6 +131,8 @@ TEST(Describe, ShowsTheHeaderNeverTheFields) {
                                                          Login::String2("ja"));
   EXPECT_EQ(Describe(*request),
             "Zuqg.Protocol.Login.LoginWithServerTimeRequest{cmdid:5, timestamp:3}");
+  EXPECT_EQ(request->ToString(), Describe(*request));
+  EXPECT_EQ(request->ToJValue()->ToJsonString(), R"({"timestamp":3,"cmdid":5})");
   auto response = Login::EnterApiResponse::Make(4, 0, Api::EndPoint{{1, 2, 3, 4}, 5}, secret);
   EXPECT_EQ(Describe(*response),
             "Zuqg.Protocol.Login.EnterApiResponse{cmdid:4, timestamp:4, resultStatus:0}");

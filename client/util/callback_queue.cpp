@@ -1,14 +1,15 @@
 #include "client/util/callback_queue.h"
 
-#include <cstdio>
 #include <exception>
 #include <utility>
+
+#include "comm/logger.h"
 
 namespace ZuqgNetworkClient::util {
 namespace {
 
 void LogFailedAction(const char* what) {
-  std::fprintf(stderr, "main-thread action failed: %s\n", what);
+  Zuq::Comm::Logger::Error("main-thread action failed: {0}", what);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/logger.h"
@@ -25,6 +26,7 @@ class LogCapture {
   struct Line {
     LogLevel level;
     std::string message;
+    std::thread::id thread;  // the thread that wrote it
   };
   std::vector<Line> Lines() const {
     std::lock_guard lock(_appender->mutex);
@@ -67,7 +69,7 @@ class LogCapture {
     void DispatchEvent(const LogEvent& event) override {
       {
         std::lock_guard lock(mutex);
-        lines.push_back({event.Level, event.Message});
+        lines.push_back({event.Level, event.Message, std::this_thread::get_id()});
       }
       changed.notify_all();
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "protocol/api/family.h"
 #include "protocol/api/records.h"
@@ -29,12 +30,14 @@ using Pushes = OperationList<void ZUQ_API_PUSHES(ZQ_PUSH)>;
 static_assert(CheckTable<Operations, Pushes>());
 
 // The decoder of the API connection.
-class ProtocolDecoder {
+class ProtocolDecoder final : public ::Zuq::Comm::Decoder {
  public:
-  // The reply, error reply or push at the reader, or null for an id the tables do not hold.
-  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
-  // The request at the reader, or null (push ids have no request).
-  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+  // The reply, error reply or push at the reader, or none for an id the tables do not hold.
+  Option<std::shared_ptr<::Zuq::Comm::Response>> DecodeResponse(
+      IO::ByteStringReader& reader) override;
+  // The request at the reader, or none (push ids have no request).
+  Option<std::shared_ptr<::Zuq::Comm::Request>> DecodeRequest(
+      IO::ByteStringReader& reader) override;
 };
 
 }  // namespace Zuqg::Protocol::Api

@@ -4,13 +4,13 @@ namespace Zuqg::Protocol::Api {
 
 using Table = TableDecoder<Operations, Pushes>;
 
-std::shared_ptr<::Zuq::Comm::Response> ProtocolDecoder::DecodeResponse(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Response>> ProtocolDecoder::DecodeResponse(
+    IO::ByteStringReader& reader) {
   return Table::DecodeResponse(reader);
 }
 
-std::shared_ptr<::Zuq::Comm::Request> ProtocolDecoder::DecodeRequest(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Request>> ProtocolDecoder::DecodeRequest(
+    IO::ByteStringReader& reader) {
   return Table::DecodeRequest(reader);
 }
 

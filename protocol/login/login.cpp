@@ -4,13 +4,13 @@ namespace Zuqg::Protocol::Login {
 
 using Table = TableDecoder<Operations, Pushes>;
 
-std::shared_ptr<::Zuq::Comm::Response> LoginProtocolDecoder::DecodeResponse(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Response>> LoginProtocolDecoder::DecodeResponse(
+    IO::ByteStringReader& reader) {
   return Table::DecodeResponse(reader);
 }
 
-std::shared_ptr<::Zuq::Comm::Request> LoginProtocolDecoder::DecodeRequest(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Request>> LoginProtocolDecoder::DecodeRequest(
+    IO::ByteStringReader& reader) {
   return Table::DecodeRequest(reader);
 }
 

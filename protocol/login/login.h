@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "comm/string_n.h"
 #include "protocol/api/records.h"
@@ -111,12 +112,14 @@ static_assert(CheckTable<Operations, Pushes>());
 static_assert(Operations::kSize == 5 && Wire::Ids<Operations>::kWithError == 4);
 
 // The decoder of the login connection: ids 1 to 5.
-class LoginProtocolDecoder {
+class LoginProtocolDecoder final : public ::Zuq::Comm::Decoder {
  public:
-  // The response at the reader, or null for an id other than 1 to 5. A failed command (status
+  // The response at the reader, or none for an id other than 1 to 5. A failed command (status
   // not 0) gives its header-only error response; id 2 is always its one response class.
-  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
-  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+  Option<std::shared_ptr<::Zuq::Comm::Response>> DecodeResponse(
+      IO::ByteStringReader& reader) override;
+  Option<std::shared_ptr<::Zuq::Comm::Request>> DecodeRequest(
+      IO::ByteStringReader& reader) override;
 };
 
 }  // namespace Zuqg::Protocol::Login

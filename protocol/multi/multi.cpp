@@ -14,13 +14,13 @@ float UnpackFloatFromShort(std::int16_t half) {
 
 using Table = TableDecoder<Operations, Pushes>;
 
-std::shared_ptr<::Zuq::Comm::Response> MultiProtocolDecoder::DecodeResponse(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Response>> MultiProtocolDecoder::DecodeResponse(
+    IO::ByteStringReader& reader) {
   return Table::DecodeResponse(reader);
 }
 
-std::shared_ptr<::Zuq::Comm::Request> MultiProtocolDecoder::DecodeRequest(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Request>> MultiProtocolDecoder::DecodeRequest(
+    IO::ByteStringReader& reader) {
   return Table::DecodeRequest(reader);
 }
 

@@ -13,6 +13,7 @@
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "protocol/message.h"
 #include "protocol/operations.h"
@@ -128,10 +129,12 @@ using Pushes = TypeList<>;
 static_assert(CheckTable<Operations, Pushes>());
 
 // The decoder of the real-time connection: ids 0 and 1, the status as received.
-class MultiProtocolDecoder {
+class MultiProtocolDecoder final : public ::Zuq::Comm::Decoder {
  public:
-  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
-  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+  Option<std::shared_ptr<::Zuq::Comm::Response>> DecodeResponse(
+      IO::ByteStringReader& reader) override;
+  Option<std::shared_ptr<::Zuq::Comm::Request>> DecodeRequest(
+      IO::ByteStringReader& reader) override;
 };
 
 }  // namespace Zuqg::Protocol::Multi

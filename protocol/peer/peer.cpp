@@ -4,13 +4,13 @@ namespace ZuqgNetworkClient::Protocol {
 
 using Table = ::Zuqg::Protocol::TableDecoder<Operations, Pushes>;
 
-std::shared_ptr<::Zuq::Comm::Response> ClientProtocolDecoder::DecodeResponse(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Response>> ClientProtocolDecoder::DecodeResponse(
+    IO::ByteStringReader& reader) {
   return Table::DecodeResponse(reader);
 }
 
-std::shared_ptr<::Zuq::Comm::Request> ClientProtocolDecoder::DecodeRequest(
-    IO::ByteStringReader& reader) const {
+Option<std::shared_ptr<::Zuq::Comm::Request>> ClientProtocolDecoder::DecodeRequest(
+    IO::ByteStringReader& reader) {
   return Table::DecodeRequest(reader);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comm/byte_string_reader.h"
+#include "comm/decoder.h"
 #include "comm/message.h"
 #include "comm/string_n.h"
 #include "protocol/message.h"
@@ -22,6 +23,7 @@ namespace IO = ::Zuq::Comm::IO;
 namespace Wire = ::Zuqg::Protocol::Wire;
 using ::Zuqg::Protocol::NoErrorResponse;
 using ::Zuqg::Protocol::OperationList;
+using ::Zuqg::Protocol::Option;
 using ::Zuqg::Protocol::TypeList;
 
 struct Family {
@@ -100,10 +102,12 @@ using Pushes = TypeList<>;
 static_assert(::Zuqg::Protocol::CheckTable<Operations, Pushes>());
 
 // The decoder of client-to-client messages; the reader stands just after the kind byte.
-class ClientProtocolDecoder {
+class ClientProtocolDecoder final : public ::Zuq::Comm::Decoder {
  public:
-  std::shared_ptr<::Zuq::Comm::Response> DecodeResponse(IO::ByteStringReader& reader) const;
-  std::shared_ptr<::Zuq::Comm::Request> DecodeRequest(IO::ByteStringReader& reader) const;
+  Option<std::shared_ptr<::Zuq::Comm::Response>> DecodeResponse(
+      IO::ByteStringReader& reader) override;
+  Option<std::shared_ptr<::Zuq::Comm::Request>> DecodeRequest(
+      IO::ByteStringReader& reader) override;
 };
 
 }  // namespace ZuqgNetworkClient::Protocol

@@ -1,0 +1,125 @@
+#include "comm/timer_service.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "comm/testing/log_capture.h"
+
+namespace Zuq::Comm {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TimerServiceTest : public ::testing::Test {
+ protected:
+  void Advance(Clock::Duration by) {
+    clock->Advance(by);
+    service.Sync();
+  }
+  // Handlers run on the service's thread; `Sync` orders their writes before the test reads.
+  std::string Log() {
+    std::lock_guard lock(logLock);
+    return log;
+  }
+  TimerService::Handler Append(std::string text) {
+    return [this, text] {
+      std::lock_guard lock(logLock);
+      log += text;
+    };
+  }
+
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  TimerService service{clock};
+  std::mutex logLock;
+  std::string log;
+};
+
+TEST_F(TimerServiceTest, OneShotFiresOnceAtItsDeadline) {
+  const TimerId id = service.ScheduleOnce(500ms, Append("x"));
+  EXPECT_NE(id, 0u);
+  Advance(499ms);
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(service.IsScheduled(id));
+  Advance(1ms);
+  EXPECT_EQ(Log(), "x");
+  EXPECT_FALSE(service.IsScheduled(id));
+  Advance(10s);
+  EXPECT_EQ(Log(), "x");
+}
+
+TEST_F(TimerServiceTest, PeriodicFiresOncePerElapsedPeriodUntilCancelled) {
+  const TimerId id = service.Schedule(100ms, 100ms, Append("p"));
+  Advance(350ms);  // due at 100, 200 and 300
+  EXPECT_EQ(Log(), "ppp");
+  Advance(50ms);
+  EXPECT_EQ(Log(), "pppp");
+  EXPECT_TRUE(service.Cancel(id));
+  EXPECT_FALSE(service.Cancel(id));
+  Advance(1s);
+  EXPECT_EQ(Log(), "pppp");
+}
+
+TEST_F(TimerServiceTest, FiresByDeadlineThenBySchedulingOrder) {
+  service.ScheduleOnce(20ms, Append("c"));
+  service.ScheduleOnce(10ms, Append("a"));
+  service.ScheduleOnce(10ms, Append("b"));
+  const TimerId cancelled = service.ScheduleOnce(10ms, Append("!"));
+  service.Cancel(cancelled);
+  Advance(20ms);
+  EXPECT_EQ(Log(), "abc");
+}
+
+TEST_F(TimerServiceTest, HandlerMayCancelItsOwnTimerAndAThrowingHandlerHarmsNoOther) {
+  std::atomic<TimerId> self{0};
+  std::atomic<int> calls{0};
+  self = service.Schedule(10ms, 10ms, [&] {
+    ++calls;
+    service.Cancel(self);
+  });
+  service.ScheduleOnce(10ms, [] { throw std::runtime_error("handler failed"); });
+  service.ScheduleOnce(15ms, Append("after"));
+  Testing::LogCapture log;
+  Advance(100ms);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Log(), "after");
+  EXPECT_EQ(log.Text(), "[Error] Timer handler failed: handler failed\n");
+}
+
+TEST_F(TimerServiceTest, CancelAndWaitReturnsOnlyAfterTheRunningCallEnded) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::atomic<bool> finished{false};
+  const TimerId id = service.ScheduleOnce(1ms, [&] {
+    entered.set_value();
+    release.get_future().wait();
+    finished = true;
+  });
+  clock->Advance(1ms);
+  std::thread syncer([&] { service.Sync(); });
+  entered.get_future().wait();
+  std::thread releaser([&] { release.set_value(); });
+  service.CancelAndWait(id);
+  EXPECT_TRUE(finished);
+  releaser.join();
+  syncer.join();
+}
+
+TEST(TimerServiceSteady, FiresOnTheRealClockAndDropsPendingTimersWhenDestroyed) {
+  std::promise<void> fired;
+  std::atomic<bool> late{false};
+  {
+    TimerService service;
+    service.ScheduleOnce(1ms, [&] { fired.set_value(); });
+    service.ScheduleOnce(1h, [&] { late = true; });
+    fired.get_future().wait();
+  }
+  EXPECT_FALSE(late);
+}
+
+}  // namespace
+}  // namespace Zuq::Comm
