@@ -115,7 +115,7 @@ void Session::StartDispatcher() {
 }
 
 bool Session::UseSSL() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return _useSSL;
 }
 void Session::UseSSL(bool value) {
@@ -123,7 +123,7 @@ void Session::UseSSL(bool value) {
   _useSSL = value;
 }
 bool Session::UseV6() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return _useV6;
 }
 void Session::UseV6(bool value) {
@@ -132,12 +132,12 @@ void Session::UseV6(bool value) {
 }
 
 int Session::Timeout() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return static_cast<int>(_timeoutTicks / TicksPerSecond);
 }
 
 void Session::Timeout(int seconds) {
-  // The time-out is kept as 32-bit ticks by the servers' other clients; a longer one would wrap.
+  // The setting is a 32-bit count of 100 ns ticks: 214 s is the longest that fits.
   if (seconds < 0 || seconds > 214) throw std::out_of_range("Timeout must be 0 to 214 seconds");
   auto scope = Lock.GetScopedLock();
   _timeoutTicks = static_cast<std::int64_t>(seconds) * TicksPerSecond;

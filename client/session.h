@@ -170,7 +170,7 @@ class Session : public std::enable_shared_from_this<Session> {
   TimePoint Now() const { return _clock->Now(); }
 
   // The session's lock; subclasses guard their own fields with it too.
-  util::NonreentrantLock Lock;
+  mutable util::NonreentrantLock Lock;
 
  private:
   template <class T>

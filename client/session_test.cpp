@@ -416,6 +416,15 @@ TEST_F(SessionTest, TwoOverdueRequestsFailOnTwoConsecutivePolls) {
   EXPECT_EQ(session->SessionState(), Session::State::Connected);
 }
 
+TEST_F(SessionTest, TimeoutIsInWholeSecondsThatFitItsTickCount) {
+  EXPECT_EQ(session->Timeout(), Session::TimeoutDefault);
+  session->Timeout(214);
+  EXPECT_EQ(session->Timeout(), 214);
+  EXPECT_THROW(session->Timeout(215), std::out_of_range);
+  EXPECT_THROW(session->Timeout(-1), std::out_of_range);
+  EXPECT_EQ(session->Timeout(), 214);
+}
+
 TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {
   const auto threadCount = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
