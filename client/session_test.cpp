@@ -56,16 +56,18 @@ class HeaderRequest final : public Zuq::Comm::Request {
 
 class HeaderDecoder final : public Zuq::Comm::Decoder {
  public:
-  std::shared_ptr<Zuq::Comm::Request> DecodeRequest(
-      Zuq::Comm::IO::ByteStringReader& reader) const override {
+  Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>> DecodeRequest(
+      Zuq::Comm::IO::ByteStringReader& reader) override {
     const std::int16_t cmd = reader.ReadShortLE();
-    return std::make_shared<HeaderRequest>(cmd, reader.ReadLongLE());
+    return Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>>::Some(
+        std::make_shared<HeaderRequest>(cmd, reader.ReadLongLE()));
   }
-  std::shared_ptr<Zuq::Comm::Response> DecodeResponse(
-      Zuq::Comm::IO::ByteStringReader& reader) const override {
+  Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Response>> DecodeResponse(
+      Zuq::Comm::IO::ByteStringReader& reader) override {
     const std::int16_t cmd = reader.ReadShortLE();
     const std::int64_t id = reader.ReadLongLE();
-    return std::make_shared<HeaderResponse>(cmd, id, reader.ReadShortLE());
+    return Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Response>>::Some(
+        std::make_shared<HeaderResponse>(cmd, id, reader.ReadShortLE()));
   }
 };
 
