@@ -131,6 +131,15 @@ void Session::UseV6(bool value) {
   _useV6 = value;
 }
 
+std::shared_ptr<Zuq::Comm::CertificateValidator> Session::Validator() const {
+  auto scope = Lock.GetScopedLock();
+  return _validator;
+}
+void Session::Validator(std::shared_ptr<Zuq::Comm::CertificateValidator> validator) {
+  auto scope = Lock.GetScopedLock();
+  _validator = std::move(validator);
+}
+
 int Session::Timeout() const {
   auto scope = Lock.GetScopedLock();
   return static_cast<int>(_timeoutTicks / TicksPerSecond);
@@ -166,8 +175,8 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   switch (SessionState()) {
     case State::Idle:
       _state.store(State::Connecting, std::memory_order_release);
-      _connection =
-          std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _decoder, _context);
+      _connection = std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _validator,
+                                                 _decoder, _context);
       _connection->Start();
       break;
     case State::Connecting:
