@@ -13,8 +13,8 @@ namespace L = Zuqg::Protocol::Login;
 std::shared_ptr<LoginSequence> LoginSequence::Create(
     std::string serverAddress, std::uint16_t port, bool useSsl,
     std::optional<std::string> hostNameFormat, std::vector<std::uint8_t> guid,
-    std::vector<std::uint8_t> key, std::string regionId, std::string languageId,
-    Callback callback, std::shared_ptr<const Session::Clock> clock) {
+    std::vector<std::uint8_t> key, std::string regionId, std::string languageId, Callback callback,
+    std::shared_ptr<const Session::Clock> clock) {
   std::shared_ptr<LoginSequence> sequence(new LoginSequence());
   sequence->_serverAddress = std::move(serverAddress);
   sequence->_port = port;
@@ -49,22 +49,17 @@ void LoginSequence::OnConnected(bool connected) {
     if (!_useIpv6) {
       _useIpv6 = true;
       _loginApi->UseV6(true);
-      _loginApi->Connect(_serverAddress, _port, [self = shared_from_this()](bool retried) {
-        self->OnConnected(retried);
-      });
+      _loginApi->Connect(_serverAddress, _port,
+                         [self = shared_from_this()](bool retried) { self->OnConnected(retried); });
       return;
     }
     util::Logger::Print("Login Disconnected!");
     Finish(L::GeneralResponse::ConnectionFailure(), std::nullopt);
     return;
   }
-  {
-    std::lock_guard guard(_mutex);
-    _dropHook = _loginApi->OnDisconnected.Subscribe(
-        [weak = weak_from_this()] {
-          if (auto self = weak.lock()) self->OnLoginDisconnected();
-        });
-  }
+  _outcome.Hook(_loginApi->OnDisconnected, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->OnLoginDisconnected();
+  });
   auto self = shared_from_this();
   _loginApi->LoginWithServerTime(
       _guid, _key, ApiVersion, L::String2(_regionId), L::String2(_languageId),
@@ -86,14 +81,15 @@ void LoginSequence::OnLoginAnswer(const Session::ResponsePtr& response, bool suc
     _loginResponse = std::static_pointer_cast<const L::LoginWithServerTimeResponse>(response);
   }
   auto self = shared_from_this();
-  _loginApi->EnterApi([self](std::shared_ptr<const L::EnterApiResponse> r) { self->OnEnterApiAnswer(r); },
-                      [self](std::shared_ptr<const L::EnterApiErrorResponse> r) {
-                        if (r) {
-                          util::Logger::Print("EnterApi error:" + std::to_string(r->ResultStatus()) +
-                                              " disconnected");
-                        }
-                        self->Finish(r, std::nullopt);
-                      });
+  _loginApi->EnterApi(
+      [self](std::shared_ptr<const L::EnterApiResponse> r) { self->OnEnterApiAnswer(r); },
+      [self](std::shared_ptr<const L::EnterApiErrorResponse> r) {
+        if (r) {
+          util::Logger::Print("EnterApi error:" + std::to_string(r->ResultStatus()) +
+                              " disconnected");
+        }
+        self->Finish(r, std::nullopt);
+      });
 }
 
 void LoginSequence::OnEnterApiAnswer(const Session::ResponsePtr& response) {
@@ -127,12 +123,7 @@ void LoginSequence::OnLoginDisconnected() {
 
 void LoginSequence::Finish(Session::ResponsePtr response,
                            std::optional<CallbackResponse::LoginResult> result) {
-  {
-    std::lock_guard guard(_mutex);
-    if (_dropHook != 0) _loginApi->OnDisconnected.Unsubscribe(_dropHook);
-    _dropHook = 0;
-  }
-  if (_isCallbackAlreadyInvoked.exchange(true, std::memory_order_acq_rel)) return;
+  if (!_outcome.Claim()) return;
   if (_callback) _callback(CallbackResponse{std::move(response), std::move(result)});
   // The session is closed after every outcome; once closed its threads end, so no thread stays
   // behind per login.

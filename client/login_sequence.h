@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/login_api.h"
+#include "client/sequence_outcome.h"
 
 namespace ZuqgNetworkClient {
 
@@ -50,7 +51,7 @@ class LoginSequence : public std::enable_shared_from_this<LoginSequence> {
   // arrives on the calling thread. The client calls it once per frame while the attempt runs.
   void Polling();
 
-  bool IsFinished() const { return _isCallbackAlreadyInvoked.load(std::memory_order_acquire); }
+  bool IsFinished() const { return _outcome.IsClaimed(); }
 
  private:
   LoginSequence() = default;
@@ -63,7 +64,7 @@ class LoginSequence : public std::enable_shared_from_this<LoginSequence> {
 
   std::shared_ptr<InternalApi::LoginAPI> _loginApi;
   Callback _callback;
-  std::atomic<bool> _isCallbackAlreadyInvoked{false};
+  SequenceOutcome _outcome;  // the callback is called at most once
   std::string _serverAddress;
   std::uint16_t _port = DefaultPort;
   bool _useSsl = false;
@@ -75,9 +76,8 @@ class LoginSequence : public std::enable_shared_from_this<LoginSequence> {
   std::shared_ptr<const Session::Clock> _clock;
   bool _useIpv6 = false;  // steps are serialised by the dispatcher (or the poll after it)
 
-  std::mutex _mutex;  // guards the two fields below, reached from the dispatcher and the poll
+  std::mutex _mutex;  // guards _loginResponse, reached from the dispatcher and the poll
   std::shared_ptr<const Zuqg::Protocol::Login::LoginWithServerTimeResponse> _loginResponse;
-  util::Event<>::Token _dropHook = 0;
 };
 
 }  // namespace ZuqgNetworkClient

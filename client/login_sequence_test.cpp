@@ -116,8 +116,9 @@ TEST(LoginSequenceTest, NoServerOverIpv4NorIpv6IsAConnectionFailure) {
 
 TEST(LoginSequenceTest, ServerOnIpv6OnlyIsReachedByTheRetry) {
   VenueServer server(Options(Bind::V6));
-  // "localhost" resolves to 127.0.0.1 first, which refuses; the retry over IPv6 finds ::1.
-  Attempt attempt("localhost", server.port(Role::Login));
+  // "::1" is no IPv4 address, so the first attempt fails; the retry over IPv6 reaches it.
+  ASSERT_EQ(server.host(), "::1");
+  Attempt attempt(server.host(), server.port(Role::Login));
   const auto outcome = attempt.outcome.Wait();
   ASSERT_TRUE(outcome && outcome->Response);
   EXPECT_EQ(outcome->Response->ResultStatus(), 0);
