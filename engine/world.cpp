@@ -473,6 +473,7 @@ void World::Destroy(Component& component) {
 void World::Destroy(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) return Destroy(*o);
   if (auto* c = dynamic_cast<Component*>(&object)) return Destroy(*c);
+  if (auto* a = dynamic_cast<SettingsAsset*>(&object)) return UnloadSettingsAsset(*a);
 }
 
 void World::DestroyImmediate(SceneObject& object) {
@@ -485,6 +486,7 @@ void World::DestroyImmediate(Component& component) {
 void World::DestroyImmediate(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) return DestroyNow(*o);
   if (auto* c = dynamic_cast<Component*>(&object)) return DestroyNow(*c);
+  if (auto* a = dynamic_cast<SettingsAsset*>(&object)) return UnloadSettingsAsset(*a);
 }
 
 void World::DestroyNow(SceneObject& object) {

@@ -270,6 +270,12 @@ TEST(Scenes, SingleLoadReplacesAdditiveKeepsAndKeptObjectsSurvive) {
   EXPECT_THAT(j.Only(":destroyed"), IsEmpty());
   EXPECT_EQ(before, 1);
   EXPECT_EQ(after, 1);
+
+  world.Scenes().UnloadAsync(*world.Scenes().FindLoaded("Two"));
+  world.Step();
+  EXPECT_EQ(world.FindObject("two"), nullptr);
+  EXPECT_TRUE(world.Scenes().LoadedScenes().empty());
+  EXPECT_EQ(world.CreateObject("fresh").scene().Name(), "Untitled") << "a new scene takes them";
 }
 
 TEST(Scenes, AnUnknownSceneFailsItsOperationAndABuilderErrorLeavesNothingAwake) {
