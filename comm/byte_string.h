@@ -52,6 +52,18 @@ class ByteString {
 
   // The empty rope: no slices, length 0.
   ByteString() = default;
+  ByteString(const ByteString&) = default;
+  ByteString& operator=(const ByteString&) = default;
+  // A moved-from rope is the empty rope.
+  ByteString(ByteString&& other) noexcept
+      : _parts(std::move(other._parts)), _length(std::exchange(other._length, 0)) {}
+  ByteString& operator=(ByteString&& other) noexcept {
+    if (this != &other) {
+      _parts = std::move(other._parts);
+      _length = std::exchange(other._length, 0);
+    }
+    return *this;
+  }
   // One slice over `bytes`, taken over without copying.
   explicit ByteString(std::vector<std::uint8_t> bytes);
   // One slice over a single byte.
@@ -100,6 +112,27 @@ class ByteString {
   // checksum), so those live inline and copying such a rope allocates nothing.
   class PartList {
    public:
+    PartList() = default;
+    PartList(const PartList&) = default;
+    PartList& operator=(const PartList&) = default;
+    // A moved-from list is empty, not a list of emptied slices.
+    PartList(PartList&& other) noexcept
+        : _inline {std::move(other._inline[0]), std::move(other._inline[1])},
+          _heap(std::move(other._heap)),
+          _size(std::exchange(other._size, 0)) {
+      static_assert(Inline == 2, "the initializer above lists every inline slice");
+      other._heap.clear();
+    }
+    PartList& operator=(PartList&& other) noexcept {
+      if (this != &other) {
+        for (std::size_t i = 0; i < Inline; ++i) _inline[i] = std::move(other._inline[i]);
+        _heap = std::move(other._heap);
+        other._heap.clear();
+        _size = std::exchange(other._size, 0);
+      }
+      return *this;
+    }
+
     std::size_t size() const { return _size; }
     bool empty() const { return _size == 0; }
     const PartBytes* begin() const { return _size > Inline ? _heap.data() : _inline; }

@@ -41,6 +41,17 @@ TEST(ByteString, AddChangesTheRopePlusLeavesOperandsAlone) {
   EXPECT_EQ(sum.Parts()[2].View().data(), b.Parts()[0].View().data());
 }
 
+TEST(ByteString, AMovedFromRopeIsEmpty) {
+  for (ByteString rope : {Rope({{1}}), Rope({{1}, {2}, {3}})}) {
+    ByteString taken = std::move(rope);
+    EXPECT_EQ(taken.Length(), taken.ToArray().size());
+    EXPECT_EQ(rope.Length(), 0u);  // NOLINT(bugprone-use-after-move): the point of the test
+    EXPECT_TRUE(rope.Parts().empty());
+    rope.Add(Bytes{9});
+    EXPECT_EQ(rope, ByteString({9}));
+  }
+}
+
 TEST(ByteString, EqualityIsByContentWhateverTheSlicing) {
   EXPECT_EQ(Rope({{1, 2}, {3, 4, 5}}), Rope({{1}, {2, 3, 4}, {}, {5}}));
   EXPECT_NE(Rope({{1, 2}, {3}}), Rope({{1, 2}, {4}}));

@@ -58,7 +58,9 @@ class Mailbox {
     T v{};
     while (Enabled()) {
       if (TakeLocked(v)) return v;
+      ++_waiting;
       _ev.wait(lock, [this] { return _signalled; });
+      --_waiting;
       _signalled = false;
     }
     return T{};
@@ -71,9 +73,11 @@ class Mailbox {
     T v{};
     while (Enabled()) {
       if (TakeLocked(v)) return Option<T>::Some(std::move(v));
-      if (!_ev.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return _signalled; })) {
-        break;
-      }
+      ++_waiting;
+      const bool woken =
+          _ev.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return _signalled; });
+      --_waiting;
+      if (!woken) break;
       _signalled = false;
     }
     return Option<T>::None;
@@ -86,6 +90,7 @@ class Mailbox {
 
   // Queues `v` when the mailbox is enabled; false, with `v` left untouched, when it is not.
   bool TryPost(T& v) {
+    bool wake;
     {
       std::lock_guard lock(_lock);
       // Tested under the lock, so that nothing slips in behind the freeze and clear at the end
@@ -93,8 +98,9 @@ class Mailbox {
       if (!Enabled()) return false;
       PostLocked(std::move(v));
       _signalled = true;
+      wake = _waiting > 0;
     }
-    _ev.notify_one();
+    if (wake) _ev.notify_one();
     return true;
   }
 
@@ -130,6 +136,7 @@ class Mailbox {
   std::mutex _lock;
   std::condition_variable _ev;
   bool _signalled = false;  // the auto-reset event's state, guarded by _lock
+  int _waiting = 0;         // takers asleep on the event, guarded by _lock: none, no signal
   std::atomic<bool> _enable{true};
 };
 

@@ -87,6 +87,8 @@ class Matcher {
   constexpr Matcher() noexcept = default;
   // A matcher on `message`, which must outlive the matcher.
   constexpr explicit Matcher(const Msg& message) noexcept : _message(&message) {}
+  // A temporary message would be gone before the chain's cases run.
+  explicit Matcher(Msg&&) = delete;
 
   constexpr bool IsMatched() const noexcept { return _matched; }
 

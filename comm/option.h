@@ -81,7 +81,7 @@ class Option {
     if (!_v) throw std::out_of_range("Option.Get on an empty option");
     return *_v;
   }
-  constexpr T&& Get() && {
+  constexpr T Get() && {
     if (!_v) throw std::out_of_range("Option.Get on an empty option");
     return std::move(*_v);
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 namespace Zuq::Comm::IO {
 
@@ -28,6 +29,24 @@ std::size_t CellCount(std::span<const std::uint8_t> bytes) {
   return n == VLong::MaxBytes ? n : 0;
 }
 
+// The 7-bit groups 1..7 of m (bits 6..54) spread one per byte, into bytes 1..7: the fixed
+// shape of every VLong of up to 8 bytes. Written as a fold so that it is always unrolled.
+template <std::size_t... K>
+constexpr std::uint64_t SpreadGroups(std::uint64_t m, std::index_sequence<K...>) {
+  return ((((m >> (6 + 7 * K)) & 0x7F) << (8 * (K + 1))) | ...);
+}
+
+// The inverse: bytes 1..7 of x, 7 bits each, gathered into bits 6..54.
+template <std::size_t... K>
+constexpr std::uint64_t GatherGroups(std::uint64_t x, std::index_sequence<K...>) {
+  return ((((x >> (8 * (K + 1))) & 0x7F) << (6 + 7 * K)) | ...);
+}
+
+template <std::size_t... K>
+void StoreLittle(std::uint64_t x, std::uint8_t* out, std::index_sequence<K...>) {
+  ((out[K] = static_cast<std::uint8_t>(x >> (8 * K))), ...);
+}
+
 // Decodes a VLong of at most 8 bytes from the first 8 bytes of `bytes` without a branch per
 // byte: the stop bits are found all at once, then the fixed set of 7-bit groups is gathered.
 // Returns the byte count, or 0 when no stop bit lies in those 8 bytes.
@@ -38,8 +57,7 @@ std::size_t DecodeWord(const std::uint8_t* bytes, std::int64_t& value) {
   if (stops == 0) return 0;
   std::size_t n = static_cast<std::size_t>(std::countr_zero(stops)) / 8 + 1;
   if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1;
-  std::uint64_t m = x & 0x3F;
-  for (std::size_t k = 1; k < 8; ++k) m |= ((x >> (8 * k)) & 0x7F) << (6 + 7 * (k - 1));
+  std::uint64_t m = (x & 0x3F) | GatherGroups(x, std::make_index_sequence<7>{});
   if (x & 0x40) m = ~m;
   value = static_cast<std::int64_t>(m);
   return n;
@@ -87,10 +105,13 @@ std::size_t VLong::EncodedLength(std::int64_t v) {
 std::size_t VLong::Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out) {
   auto m = static_cast<std::uint64_t>(v ^ (v >> 63));
   std::size_t length = EncodedLength(v);
-  out[0] = static_cast<std::uint8_t>((m & 0x3F) | (v < 0 ? 0x40 : 0));
-  for (std::size_t k = 1; k < length; ++k) {
-    out[k] = static_cast<std::uint8_t>((m >> (6 + 7 * (k - 1))) & 0x7F);
-  }
+  // All ten cells are filled without a branch per cell; the stop bit then marks the last one
+  // and the cells after it are left as they are (zero groups, outside the result).
+  std::uint64_t low =
+      (m & 0x3F) | (v < 0 ? 0x40 : 0) | SpreadGroups(m, std::make_index_sequence<7>{});
+  StoreLittle(low, out.data(), std::make_index_sequence<8>{});
+  out[8] = static_cast<std::uint8_t>((m >> 55) & 0x7F);
+  out[9] = static_cast<std::uint8_t>((m >> 62) & 0x01);
   out[length - 1] |= 0x80;
   return length;
 }

@@ -33,7 +33,8 @@ class VLong {
   ByteString ToByteString() const;
   std::shared_ptr<JInt> ToJValue() const { return std::make_shared<JInt>(_value); }
 
-  // Writes the wire form of v into out (at least MaxBytes long); returns the byte count.
+  // Writes the wire form of v into the start of out and returns its byte count; the bytes of
+  // out after that count are overwritten with unspecified values.
   static std::size_t Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out);
   // The number of bytes of v's wire form.
   static std::size_t EncodedLength(std::int64_t v);

@@ -104,6 +104,7 @@ RoutineHandle Scheduler::Start(Component& host, Routine routine) {
 }
 
 RoutineHandle Scheduler::Launch(Component* host, Routine routine) {
+  world_.AssertMainThread();
   if (!routine.Valid() || world_.IsQuitting()) return {};
   auto run = std::make_shared<RoutineRun>();
   run->root = std::move(routine);
@@ -205,7 +206,7 @@ bool Scheduler::Ready(RoutineRun& run, bool endOfFrame) {
 void Scheduler::RunPass(bool endOfFrame) {
   ++passDepth_;
   for (std::size_t i = 0; i < runs_.size(); ++i) {
-    std::shared_ptr<RoutineRun> run = runs_[i];
+    RoutineRun* run = runs_[i].get();
     if (run->finished || run->running) continue;
     bool ready = false;
     try {
@@ -216,7 +217,8 @@ void Scheduler::RunPass(bool endOfFrame) {
       LogFailure(*run, std::current_exception());
       continue;
     }
-    if (ready) Resume(run);
+    // Resuming may start routines (and grow the list): hold this one meanwhile.
+    if (ready) Resume(std::shared_ptr<RoutineRun>(runs_[i]));
   }
   if (--passDepth_ == 0) {
     std::erase_if(runs_, [](const auto& r) { return r->finished; });

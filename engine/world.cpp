@@ -8,7 +8,8 @@ namespace Zuq::Engine {
 
 namespace {
 
-thread_local World* tCurrentWorld = nullptr;
+// The worlds alive on this thread, oldest first; Current() is the newest.
+thread_local std::vector<World*> tWorlds;
 
 // Pre-order list of `root` and its descendants.
 void Collect(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -26,8 +27,7 @@ World::World(WorldOptions options)
     : clock_(std::move(options.clock)),
       maxPhysicsSteps_(options.maxPhysicsStepsPerFrame),
       targetFrameRate_(options.targetFrameRate),
-      mainThread_(std::this_thread::get_id()),
-      previousCurrent_(tCurrentWorld) {
+      mainThread_(std::this_thread::get_id()) {
   if (!clock_) clock_ = std::make_unique<FakeClock>();
   fakeClock_ = dynamic_cast<FakeClock*>(clock_.get());
   startMonotonic_ = clock_->MonotonicTicks();
@@ -36,7 +36,7 @@ World::World(WorldOptions options)
   prefs_ = std::make_unique<Preferences>(std::move(options.preferences), log_);
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
-  tCurrentWorld = this;
+  tWorlds.push_back(this);
 }
 
 World::~World() {
@@ -48,19 +48,20 @@ World::~World() {
   scheduler_->StopAll();
   FreeGraveyard();
   ordered_.clear();
+  newComponents_.clear();
   if (prefs_->HasUnsavedChanges()) prefs_->Save();
   services_.Clear();
   statics_.Clear();
-  if (tCurrentWorld == this) tCurrentWorld = previousCurrent_;
+  std::erase(tWorlds, this);
 }
 
 World& World::Current() {
-  if (!tCurrentWorld) throw std::logic_error("no world on this thread");
-  return *tCurrentWorld;
+  if (tWorlds.empty()) throw std::logic_error("no world on this thread");
+  return *tWorlds.back();
 }
 
 World* World::CurrentOrNull() {
-  return tCurrentWorld;
+  return tWorlds.empty() ? nullptr : tWorlds.back();
 }
 
 void World::AssertMainThread() const {
@@ -164,12 +165,26 @@ void World::Call(Component& c, const char* step, F&& f) {
   }
 }
 
+void World::MergeNewComponents() {
+  if (newComponents_.empty()) return;
+  auto byKey = [](Component* a, Component* b) { return KeyOf(*a) < KeyOf(*b); };
+  std::sort(newComponents_.begin(), newComponents_.end(), byKey);
+  std::size_t middle = ordered_.size();
+  ordered_.insert(ordered_.end(), newComponents_.begin(), newComponents_.end());
+  newComponents_.clear();
+  std::inplace_merge(ordered_.begin(), ordered_.begin() + static_cast<std::ptrdiff_t>(middle),
+                     ordered_.end(), byKey);
+}
+
 void World::RunComponentPass(void (Component::*step)(), const char* name) {
-  // Entries leave the map only when the graveyard is freed, never during a pass; components
-  // added during the pass have not had their first frame and are skipped.
-  for (auto& entry : ordered_) {
-    Component* c = entry.second;
-    if (!c->liveEnabled_ || !c->firstFrameDone_ || !c->IsAlive()) continue;
+  // The list changes only between passes: components added during one wait in newComponents_
+  // (they have not had their first frame anyway), and destroyed ones leave it only when the
+  // graveyard is freed. A destroyed component is never live-enabled, so it is skipped.
+  MergeNewComponents();
+  const std::size_t count = ordered_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = ordered_[i];
+    if (!c->liveEnabled_ || !c->firstFrameDone_) continue;
     Call(*c, name, [&] { (c->*step)(); });
   }
 }
@@ -229,7 +244,7 @@ void World::AttachComponent(SceneObject& object, std::unique_ptr<Component> comp
   c.order_ = c.ExecutionOrder();
   c.creation_ = ++nextCreation_;
   object.components_.push_back(std::move(component));
-  ordered_.emplace(KeyOf(c), &c);
+  newComponents_.push_back(&c);
   if (batchDepth_ > 0) {
     batch_.emplace_back(c);
   } else {
@@ -499,23 +514,18 @@ void World::FlushDestroyed() {
 }
 
 void World::FreeGraveyard() {
-  // Drop the pass entries first: the pass map must never hold a freed component.
-  auto forget = [this](const Component& c) { ordered_.erase(KeyOf(c)); };
+  // Every destroyed component is in the graveyard, so the pass lists drop exactly the dead
+  // ones before their memory goes.
+  if (!deadObjects_.empty() || !deadComponents_.empty()) {
+    auto dead = [](const Component* c) { return !c->IsAlive(); };
+    std::erase_if(ordered_, dead);
+    std::erase_if(newComponents_, dead);
+  }
   while (!deadObjects_.empty() || !deadComponents_.empty()) {
     auto objects = std::move(deadObjects_);
     auto components = std::move(deadComponents_);
     deadObjects_.clear();
     deadComponents_.clear();
-    for (auto& c : components) forget(*c);
-    for (auto& root : objects) {
-      std::vector<SceneObject*> all;
-      Collect(*root, all);
-      for (SceneObject* o : all) {
-        for (auto& c : o->components_) forget(*c);
-      }
-    }
-    objects.clear();
-    components.clear();
   }
   scenes_->unloaded_.clear();
 }

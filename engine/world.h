@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,8 +109,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world most recently made on this thread and still alive; for code that has no
-  // component to ask. std::logic_error when there is none.
+  // The newest world alive on this thread; for code that has no component to ask (per-kind
+  // registries, say). std::logic_error when there is none.
   static World& Current();
   static World* CurrentOrNull();
 
@@ -256,6 +255,7 @@ class World {
 
   template <class F>
   void Call(Component& c, const char* step, F&& f);
+  void MergeNewComponents();
   void RunComponentPass(void (Component::*step)(), const char* name);
   void RunFirstFrames();
   void RunPhysics();
@@ -273,7 +273,6 @@ class World {
   bool quitting_ = false;
   bool inFrame_ = false;
   std::thread::id mainThread_;
-  World* previousCurrent_;
 
   EngineLog log_;
   std::unique_ptr<Preferences> prefs_;
@@ -282,7 +281,8 @@ class World {
   int batchDepth_ = 0;
   std::vector<Ref<Component>> batch_;
   std::vector<Ref<Component>> pendingFirstFrame_;
-  std::map<OrderKey, Component*> ordered_;
+  std::vector<Component*> ordered_;        // every component, by (order, creation)
+  std::vector<Component*> newComponents_;  // added since the last pass
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;

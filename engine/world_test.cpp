@@ -315,6 +315,17 @@ TEST(WorldState, StaticsAreFreshPerWorldAndOutliveTheObjectsAtTeardown) {
   EXPECT_THAT(fresh.Statics<Registry>().names, IsEmpty());
 }
 
+TEST(WorldState, CurrentIsTheNewestWorldStillAliveWhateverOrderTheyDieIn) {
+  auto older = std::make_unique<World>();
+  auto newer = std::make_unique<World>();
+  EXPECT_EQ(&World::Current(), newer.get());
+  older.reset();
+  EXPECT_EQ(&World::Current(), newer.get());
+  newer.reset();
+  EXPECT_EQ(World::CurrentOrNull(), nullptr);
+  EXPECT_THROW(World::Current(), std::logic_error);
+}
+
 TEST(WorldState, TeardownDestroysEveryObjectOnceWithItsSteps) {
   Journal j;
   {
