@@ -45,6 +45,8 @@ std::uint64_t Magnitude(std::int64_t v) {
   return v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
 }
 
+constexpr std::size_t MaxBodySlices = 4;
+
 }  // namespace
 
 Packet::Packet(ByteString body, bool encrypted)
@@ -113,6 +115,9 @@ Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
       std::size_t remaining = reader.Length();
       if (remaining < 2 || _length > remaining - 2) break;
       ByteString body = reader.ReadByteString(_length);
+      // A frame that trickled in over many pieces is gathered into one chunk (at most 5000
+      // bytes), so that what reads it later does not walk a long slice list.
+      if (body.Parts().size() > MaxBodySlices) body = ByteString(body.ToArray());
       std::int16_t crc = reader.ReadShortLE();
       _state = 0;
       std::int16_t computed = Packet::CalcCrc(body);

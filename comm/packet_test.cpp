@@ -159,6 +159,14 @@ TEST(PacketReader, WaitsInsideATwoByteLengthField) {
   auto messages = Reassemble(reader, wire.Drop(1), {});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], ByteString(message));
+
+  // The same frame one byte at a time arrives as one gathered chunk.
+  PacketReader trickle;
+  Option<std::vector<Packet>> packets;
+  for (std::size_t i = 0; i < wire.Length(); ++i) packets = trickle.Pickup(wire.Slice(i, i + 1));
+  ASSERT_TRUE(packets.NonEmpty());
+  EXPECT_EQ((*packets)[0].Body().Parts().size(), 1u);
+  EXPECT_EQ((*packets)[0].Decode(DummyPacketCipher{})->Body(), ByteString(message));
 }
 
 TEST(PacketReader, DeliversSeveralFramesInOrderAcrossCalls) {
