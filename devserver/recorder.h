@@ -45,6 +45,7 @@ class Recorder {
   std::size_t Count(Role role, EventKind kind, std::optional<std::int16_t> command = {}) const;
 
   // Waits until `predicate` holds over all records or `timeout` passes; answers whether it held.
+  // The predicate runs under the recorder's lock: it must not call the recorder or the server.
   bool WaitFor(const Predicate& predicate, std::chrono::milliseconds timeout) const;
   // Waits for the `nth` (from 0) request of `command` on `role`.
   std::optional<Record> WaitForRequest(Role role, std::int16_t command,

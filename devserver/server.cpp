@@ -796,6 +796,18 @@ struct VenueServer::Impl {
   }
 };
 
+Account MakeTestAccount(std::int64_t uid, std::string display_name) {
+  Account a;
+  for (std::size_t i = 0; i < 16; ++i) {
+    auto part = i < 8 ? static_cast<std::uint64_t>(uid) >> (8 * i) : 0x47 + i;
+    a.guid[i] = static_cast<std::uint8_t>(part);
+    a.key[i] = static_cast<std::uint8_t>(~part);
+  }
+  a.uid = uid;
+  a.display_name = display_name.empty() ? "player" + std::to_string(uid) : std::move(display_name);
+  return a;
+}
+
 VenueServer::VenueServer(ServerOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {
   try {

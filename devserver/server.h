@@ -23,7 +23,9 @@ namespace Zuq::DevServer {
 
 using Token = std::array<std::uint8_t, 16>;
 
-// Which loopback addresses the roles listen on. V6 is the "IPv6 only" mode.
+// Which loopback addresses the roles listen on. V6 is the "IPv6 only" mode. The end points the
+// login and lobby answers hand out are IPv4 bytes (`advertised_address`), so a client tested in
+// IPv6-only mode names the server through its host-name format ("::1" or "localhost").
 enum class Bind : std::uint8_t { V4, V6, Both };
 
 struct Account {
@@ -32,6 +34,9 @@ struct Account {
   std::int64_t uid = 0;
   std::string display_name;
 };
+
+// An account with a GUID and key made from `uid`, for tests that need several distinct ones.
+Account MakeTestAccount(std::int64_t uid, std::string display_name = {});
 
 struct AreaConfig {
   std::int32_t id = 0;

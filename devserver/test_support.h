@@ -14,15 +14,7 @@ namespace Zuq::DevServer::testing {
 using namespace std::chrono_literals;
 
 inline Account TestAccount(std::int64_t uid) {
-  Account a;
-  for (std::size_t i = 0; i < 16; ++i) {
-    auto part = i < 8 ? static_cast<std::uint64_t>(uid) >> (8 * i) : 0x47 + i;
-    a.guid[i] = static_cast<std::uint8_t>(part);
-    a.key[i] = static_cast<std::uint8_t>(~part);
-  }
-  a.uid = uid;
-  a.display_name = "player" + std::to_string(uid);
-  return a;
+  return MakeTestAccount(uid);
 }
 
 inline constexpr std::int64_t kServerTime = 1'700'000'000'123;

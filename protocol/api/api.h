@@ -28,6 +28,10 @@ ZUQ_API_PUSHES(ZQ_PUSH_ALIAS)
 using Operations = OperationList<void ZUQ_API_OPERATIONS(ZQ_OPERATION)>;
 using Pushes = OperationList<void ZUQ_API_PUSHES(ZQ_PUSH)>;
 static_assert(CheckTable<Operations, Pushes>());
+// Once every family is listed, the table holds 86 operations (41 with an error response) and 11
+// pushes, 97 response ids in all; assert those counts then:
+//   static_assert(Operations::kSize == 86 && Pushes::kSize == 11);
+//   static_assert(Wire::Ids<Operations>::kWithError == 41);
 
 // The decoder of the API connection.
 class ProtocolDecoder final : public ::Zuq::Comm::Decoder {
