@@ -41,8 +41,8 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
   }
   const IO::DummyPacketCipher cipher;
   for (const IO::Packet& packet : packets) {
-    std::optional<IO::Packet> inner = packet.Decode(cipher);
-    if (!inner) continue;
+    Option<IO::Packet> inner = packet.Decode(cipher);
+    if (inner.IsEmpty()) continue;
     try {
       IO::ByteStringReader reader(inner->Body());
       Option<std::shared_ptr<Response>> response = _decoder->DecodeResponse(reader);

@@ -26,11 +26,19 @@ std::string ErrorText(int code) {
 
 SocketIo::~SocketIo() {
   Abort();
+  std::lock_guard lock(_threadMutex);
   JoinOrReap(_thread);
+}
+
+void SocketIo::Join() {
+  if (_ioThreadId.load() == std::this_thread::get_id()) return;
+  std::lock_guard lock(_threadMutex);
+  if (_thread.joinable()) _thread.join();
 }
 
 void SocketIo::Start(Target target, Options options, Listener& listener,
                      std::shared_ptr<void> keepAlive) {
+  std::lock_guard threadLock(_threadMutex);
   JoinOrReap(_thread);  // an earlier attempt has ended or was aborted
   {
     std::lock_guard lock(_fdMutex);
@@ -39,6 +47,7 @@ void SocketIo::Start(Target target, Options options, Listener& listener,
   }
   _thread = std::thread([this, target = std::move(target), options, &listener,
                          keepAlive = std::move(keepAlive)]() mutable {
+    _ioThreadId = std::this_thread::get_id();
     Run(std::move(target), options, listener);
     {
       std::lock_guard lock(_fdMutex);

@@ -8,6 +8,7 @@
 // Ownership: the I/O thread alone closes the socket; `Abort` only shuts it down, which wakes
 // the thread, so a descriptor is never closed while another thread may still use it.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,9 @@ class SocketIo {
   bool Send(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
   // Ends the attempt promptly, whether it is resolving, connecting or receiving; idempotent.
   void Abort();
+  // Waits until the I/O thread has ended (at once when called on that thread itself, which
+  // ends right after). The caller must hold nothing the I/O thread may wait for.
+  void Join();
 
  private:
   void Run(Target target, Options options, Listener& listener);
@@ -78,7 +82,9 @@ class SocketIo {
   int _wake = -1;  // eventfd that Abort signals to end a pending connect
   bool _aborted = false;
   bool _connected = false;  // under _sendMutex
+  std::mutex _threadMutex;  // guards _thread between Start, Join and the destructor
   std::thread _thread;
+  std::atomic<std::thread::id> _ioThreadId{};
 };
 
 }  // namespace Zuq::Comm

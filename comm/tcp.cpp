@@ -177,7 +177,10 @@ void Tcp::Start() {
 }
 
 void Tcp::Stop() {
-  if (_stopOnce.exchange(true)) return;
+  if (_stopOnce.exchange(true)) {
+    _io.Join();  // stopped already (perhaps by its own thread, still ending)
+    return;
+  }
   _isTerminated = true;
   Freeze(true);
   _io.Abort();  // first: it also ends a write that blocks while an event is being told
@@ -193,6 +196,7 @@ void Tcp::Stop() {
   } catch (const std::exception& e) {
     Logger::Error("TCP Socket:failure while stopping: {0}", e.what());
   }
+  _io.Join();  // the socket is closed and its thread gone when Stop returns
 }
 
 void Tcp::Deliver(const Msg& message) {

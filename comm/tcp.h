@@ -93,7 +93,8 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
   void Begin() { Start(); }
 
   // Stops once: aborts the connect or the receive, tells the next receiver `Disconnected`,
-  // then the handler `Closed`.
+  // then the handler `Closed`, and (unless called on the socket's own I/O thread) waits for
+  // that thread to end. Call it holding nothing that a receiver of the socket's events takes.
   void Stop();
 
   using ActorRef::Tell;

@@ -204,7 +204,7 @@ TEST(TcpTest, ConcurrentWritersNeverInterleaveFrames) {
     std::vector<std::uint8_t> chunk = server.ReadSome();
     if (chunk.empty()) break;
     auto packets = reader.Pickup(IO::ByteString(std::move(chunk)));  // throws on a bad checksum
-    for (const IO::Packet& packet : packets.value_or(std::vector<IO::Packet>{})) {
+    for (const IO::Packet& packet : packets.GetOrElse(std::vector<IO::Packet>{})) {
       auto inner = packet.Decode(cipher);
       ASSERT_TRUE(inner);
       std::vector<std::uint8_t> body = inner->Body().ToArray();

@@ -143,7 +143,7 @@ void TlsClientAdapter::OnPlaintext(const IO::ByteString& plaintext) {
     SendOutput();
   } catch (const TlsError& e) {
     Logger::Error("TLS write failed: {0}", e.what());
-    if (auto tcp = std::dynamic_pointer_cast<Tcp>(Socket())) tcp->Stop();
+    _stopSocket = true;
   }
 }
 

@@ -64,6 +64,7 @@ class TlsClientAdapter : public ISocketDelegate {
   std::unique_ptr<TlsClientEngine> _tlsClient;  // from `Connected` to `Disconnected`
   IO::ByteString _early;                        // plaintext told before the socket connected
   bool _ended = false;                          // the socket has reported `Disconnected`
+  bool _stopSocket = false;  // a write failed: stop the socket once the lock is released
 };
 
 }  // namespace Zuq::Comm
