@@ -115,7 +115,7 @@ void Session::StartDispatcher() {
 }
 
 bool Session::UseSSL() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return _useSSL;
 }
 void Session::UseSSL(bool value) {
@@ -123,7 +123,7 @@ void Session::UseSSL(bool value) {
   _useSSL = value;
 }
 bool Session::UseV6() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return _useV6;
 }
 void Session::UseV6(bool value) {
@@ -131,13 +131,22 @@ void Session::UseV6(bool value) {
   _useV6 = value;
 }
 
+std::shared_ptr<Zuq::Comm::CertificateValidator> Session::Validator() const {
+  auto scope = Lock.GetScopedLock();
+  return _validator;
+}
+void Session::Validator(std::shared_ptr<Zuq::Comm::CertificateValidator> validator) {
+  auto scope = Lock.GetScopedLock();
+  _validator = std::move(validator);
+}
+
 int Session::Timeout() const {
-  auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
+  auto scope = Lock.GetScopedLock();
   return static_cast<int>(_timeoutTicks / TicksPerSecond);
 }
 
 void Session::Timeout(int seconds) {
-  // The time-out is kept as 32-bit ticks by the servers' other clients; a longer one would wrap.
+  // The setting is a 32-bit count of 100 ns ticks: 214 s is the longest that fits.
   if (seconds < 0 || seconds > 214) throw std::out_of_range("Timeout must be 0 to 214 seconds");
   auto scope = Lock.GetScopedLock();
   _timeoutTicks = static_cast<std::int64_t>(seconds) * TicksPerSecond;
@@ -166,8 +175,8 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   switch (SessionState()) {
     case State::Idle:
       _state.store(State::Connecting, std::memory_order_release);
-      _connection =
-          std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _decoder, _context);
+      _connection = std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _validator,
+                                                 _decoder, _context);
       _connection->Start();
       break;
     case State::Connecting:

@@ -10,6 +10,7 @@
 #include "client/util/event.h"
 #include "client/util/nonreentrant_lock.h"
 #include "comm/actor.h"
+#include "comm/certificate_validator.h"
 #include "comm/decoder.h"
 #include "comm/message.h"
 #include "comm/packet.h"
@@ -111,6 +112,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void UseSSL(bool value);
   bool UseV6() const;
   void UseV6(bool value);
+  // The TLS chain check of the next connection; none: the TLS adapter's own.
+  std::shared_ptr<Zuq::Comm::CertificateValidator> Validator() const;
+  void Validator(std::shared_ptr<Zuq::Comm::CertificateValidator> validator);
 
   // The request time-out (also the silence limit of the availability check), in whole seconds,
   // 0 to 214.
@@ -170,7 +174,7 @@ class Session : public std::enable_shared_from_this<Session> {
   TimePoint Now() const { return _clock->Now(); }
 
   // The session's lock; subclasses guard their own fields with it too.
-  util::NonreentrantLock Lock;
+  mutable util::NonreentrantLock Lock;
 
  private:
   template <class T>
@@ -213,6 +217,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::int64_t _keepAliveSilenceTicks = KeepAliveSilenceDefault * TicksPerSecond;
   bool _useSSL = false;
   bool _useV6 = false;
+  std::shared_ptr<Zuq::Comm::CertificateValidator> _validator;
   std::vector<ConnectCallback> _onConnectComplete;
   std::vector<Callback> _onDisconnectComplete;
   std::unique_ptr<Connection> _connection;  // the socket and pump of the current connection

@@ -8,6 +8,7 @@
 namespace ZuqgNetworkClient {
 
 Session::Connection::Connection(const std::string& host, int port, bool useSSL, bool useV6,
+                                std::shared_ptr<Zuq::Comm::CertificateValidator> validator,
                                 std::shared_ptr<Zuq::Comm::Decoder> decoder,
                                 Zuq::Comm::ActorRefPtr dispatcher)
     : _host(host), _port(port), _tcp(std::make_shared<Zuq::Comm::TcpHolder>()) {
@@ -16,8 +17,9 @@ Session::Connection::Connection(const std::string& host, int port, bool useSSL, 
   _socket = Zuq::Comm::Tcp::Create(_handler.Ref());
   _socket->UseV6 = useV6;
   if (useSSL) {
-    // The adapter checks the chain against the root store with its own validator.
+    // Without a validator of the session's, the adapter checks the chain against the root store.
     auto tls = Zuq::Comm::TlsClientAdapter::Create();
+    if (validator) tls->SetValidator(std::move(validator));
     tls->SetServerName(host);
     _socket->SetDelegate(std::move(tls));
   }

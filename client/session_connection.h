@@ -16,6 +16,7 @@ namespace ZuqgNetworkClient {
 // started under the session's lock; destroying it stops the socket and joins the pump thread.
 struct Session::Connection {
   Connection(const std::string& host, int port, bool useSSL, bool useV6,
+             std::shared_ptr<Zuq::Comm::CertificateValidator> validator,
              std::shared_ptr<Zuq::Comm::Decoder> decoder, Zuq::Comm::ActorRefPtr dispatcher);
   ~Connection();
   Connection(const Connection&) = delete;

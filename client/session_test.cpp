@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "comm/byte_string_reader.h"
+#include "comm/certificate_validator.h"
 #include "comm/decoder.h"
 #include "comm/packet.h"
 #include "comm/testing/loopback_server.h"
+#include "comm/testing/test_pki.h"
+#include "comm/testing/tls_test_server.h"
 #include "comm/timer_service.h"
 #include "devserver/server.h"
 
@@ -56,16 +59,18 @@ class HeaderRequest final : public Zuq::Comm::Request {
 
 class HeaderDecoder final : public Zuq::Comm::Decoder {
  public:
-  std::shared_ptr<Zuq::Comm::Request> DecodeRequest(
-      Zuq::Comm::IO::ByteStringReader& reader) const override {
+  Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>> DecodeRequest(
+      Zuq::Comm::IO::ByteStringReader& reader) override {
     const std::int16_t cmd = reader.ReadShortLE();
-    return std::make_shared<HeaderRequest>(cmd, reader.ReadLongLE());
+    return Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>>::Some(
+        std::make_shared<HeaderRequest>(cmd, reader.ReadLongLE()));
   }
-  std::shared_ptr<Zuq::Comm::Response> DecodeResponse(
-      Zuq::Comm::IO::ByteStringReader& reader) const override {
+  Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Response>> DecodeResponse(
+      Zuq::Comm::IO::ByteStringReader& reader) override {
     const std::int16_t cmd = reader.ReadShortLE();
     const std::int64_t id = reader.ReadLongLE();
-    return std::make_shared<HeaderResponse>(cmd, id, reader.ReadShortLE());
+    return Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Response>>::Some(
+        std::make_shared<HeaderResponse>(cmd, id, reader.ReadShortLE()));
   }
 };
 
@@ -414,6 +419,68 @@ TEST_F(SessionTest, TwoOverdueRequestsFailOnTwoConsecutivePolls) {
   session->Polling();
   EXPECT_EQ(journal.Entries().size(), 3u);
   EXPECT_EQ(session->SessionState(), Session::State::Connected);
+}
+
+// Over TLS: the session names the host to the adapter and checks the chain with its validator.
+TEST(SessionTlsTest, ConnectsThroughTheAdapterAndRefusesALeafForAnotherName) {
+  const auto pki = Zuq::Comm::Testing::TestPki::Make();
+  Zuq::Comm::CertificateSet trusted;
+  trusted.Add(pki.ca.certificate);
+  const auto framedPush = [] {
+    const Zuq::Comm::IO::DummyPacketCipher cipher;
+    const auto bytes = Zuq::Comm::IO::Packet(HeaderResponse(0x7007, 0, 0).ToByteString(), false)
+                           .Encode(cipher)
+                           .ToByteString()
+                           .ToArray();
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Case {
+    const char* name;
+    Zuq::Comm::Testing::Identity leaf;
+    bool connects;
+  };
+  const Case cases[] = {
+      {"leaf for localhost", pki.leaf, true},
+      {"leaf for another name",
+       Zuq::Comm::Testing::Issue(
+           Zuq::Comm::Testing::CertificateRequest("elsewhere").Names("DNS:elsewhere.invalid"),
+           &pki.intermediate),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Zuq::Comm::Testing::TlsTestServer server(
+        {c.leaf, {pki.intermediate.certificate}, framedPush()});
+    auto clock = std::make_shared<Zuq::Comm::FakeClock>();
+    Journal journal;
+    auto session = Session::Make<TestSession>(clock, journal);
+    session->UseSSL(true);
+    session->Validator(std::make_shared<Zuq::Comm::ChainCertificateValidator>(trusted));
+    session->Connect("localhost", server.Port(),
+                     [&journal](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+    ASSERT_TRUE(journal.WaitForCount(1));
+    EXPECT_EQ(journal.Entries()[0], c.connects ? "connected" : "not connected");
+    auto seen = server.WaitForHandshake();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->serverName, "localhost");
+    if (c.connects) {
+      const auto deadline = std::chrono::steady_clock::now() + kWait;
+      while (session->notifications < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      EXPECT_EQ(session->notifications, 1);  // the greeting, decrypted and decoded
+    }
+    session->Stop();
+  }
+}
+
+TEST_F(SessionTest, TimeoutIsInWholeSecondsThatFitItsTickCount) {
+  EXPECT_EQ(session->Timeout(), Session::TimeoutDefault);
+  session->Timeout(214);
+  EXPECT_EQ(session->Timeout(), 214);
+  EXPECT_THROW(session->Timeout(215), std::out_of_range);
+  EXPECT_THROW(session->Timeout(-1), std::out_of_range);
+  EXPECT_EQ(session->Timeout(), 214);
 }
 
 TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {

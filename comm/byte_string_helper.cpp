@@ -3,17 +3,17 @@
 #include <bit>
 #include <cstring>
 
+#include "comm/endian.h"
+
 namespace Zuq::Comm::IO {
 
 namespace {
 
 template <bool LittleEndian, class U>
 ByteString Store(U v) {
-  std::vector<std::uint8_t> out(sizeof(U));
-  for (std::size_t i = 0; i < sizeof(U); ++i) {
-    out[LittleEndian ? i : sizeof(U) - 1 - i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-  return ByteString(std::move(out));
+  std::uint8_t out[sizeof(U)];
+  Detail::StoreBytes<U, LittleEndian>(v, out);
+  return ByteString::CopyOf(out);
 }
 
 template <class U>

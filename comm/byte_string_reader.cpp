@@ -5,21 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "comm/endian.h"
+
 namespace Zuq::Comm::IO {
-
-namespace {
-
-// The value of N bytes in the given order, assembled with shifts (no reinterpretation of the
-// bytes, so the host's byte order and alignment never matter).
-template <class U, bool LittleEndian, std::size_t N>
-U Load(const std::uint8_t (&b)[N]) {
-  U v = 0;
-  for (std::size_t k = 0; k < N; ++k)
-    v = static_cast<U>((v << 8) | b[LittleEndian ? N - 1 - k : k]);
-  return v;
-}
-
-}  // namespace
 
 ByteStringReader::ByteStringReader(ByteString bytes) : _bytes(std::move(bytes)) {}
 
@@ -62,7 +50,7 @@ S ByteStringReader::ReadFixed() {
   using U = std::make_unsigned_t<S>;
   std::uint8_t b[sizeof(U)];
   ReadRaw(b);
-  return static_cast<S>(Load<U, LittleEndian>(b));
+  return static_cast<S>(Detail::LoadBytes<U, LittleEndian>(b));
 }
 
 std::int16_t ByteStringReader::ReadShortLE() {

@@ -5,6 +5,11 @@
 // a fallback takes what a state's function leaves unmatched; `OnTransition` reports every change
 // of state; named timers tell the actor a chosen message once or periodically.
 //
+// The state time-out repeats until the next message is handled: while the actor is still busy
+// after one time-out, each further interval tells one more `Timeout`, and a `Timeout` already
+// queued is delivered even if the state has changed meanwhile; a state function that cares
+// checks the state it is in.
+//
 // Timers run on a `TimerService` whose handlers only tell this actor a message, so every reaction
 // to a time still runs on the actor's thread. Set timers once the actor is started (in `PreStart`
 // at the earliest): they tell `Self()`, which `ActorOf` sets.

@@ -111,6 +111,7 @@ void TimerService::Run() {
       const auto handler = it->second.handler;
       if (it->second.period > Duration::zero()) {
         it->second.deadline += it->second.period;
+        if (it->second.deadline <= now) it->second.deadline = now + it->second.period;
         Push(top.id, it->second.deadline);
       } else {
         _entries.erase(it);

@@ -58,7 +58,9 @@ class TimerService {
   TimerService& operator=(const TimerService&) = delete;
 
   // Runs `handler` on the service's thread once `delay` has passed and then, when `period` is
-  // positive, once per further period (a late service catches up one call per missed period).
+  // positive, once per further period, without drift. A service that fell behind by more than a
+  // period (a suspended process, a clock moved far ahead) calls once for all that it missed and
+  // counts the next period from then, rather than firing a burst of stale calls.
   // The returned id is never 0.
   TimerId Schedule(Duration delay, Duration period, Handler handler);
   TimerId ScheduleOnce(Duration delay, Handler handler) {

@@ -52,16 +52,27 @@ TEST_F(TimerServiceTest, OneShotFiresOnceAtItsDeadline) {
   EXPECT_EQ(Log(), "x");
 }
 
-TEST_F(TimerServiceTest, PeriodicFiresOncePerElapsedPeriodUntilCancelled) {
+TEST_F(TimerServiceTest, PeriodicFiresOncePerPeriodUntilCancelled) {
   const TimerId id = service.Schedule(100ms, 100ms, Append("p"));
-  Advance(350ms);  // due at 100, 200 and 300
+  Advance(99ms);
+  EXPECT_EQ(Log(), "");
+  Advance(1ms);
+  Advance(100ms);
+  Advance(150ms);  // due at 100, 200 and 300
   EXPECT_EQ(Log(), "ppp");
-  Advance(50ms);
+  Advance(50ms);  // no drift: due at 400, not 450
   EXPECT_EQ(Log(), "pppp");
+  // Far behind (a suspended process): one call, then the period counts from now.
+  Advance(10s);
+  EXPECT_EQ(Log(), "ppppp");
+  Advance(99ms);
+  EXPECT_EQ(Log(), "ppppp");
+  Advance(1ms);
+  EXPECT_EQ(Log(), "pppppp");
   EXPECT_TRUE(service.Cancel(id));
   EXPECT_FALSE(service.Cancel(id));
   Advance(1s);
-  EXPECT_EQ(Log(), "pppp");
+  EXPECT_EQ(Log(), "pppppp");
 }
 
 TEST_F(TimerServiceTest, FiresByDeadlineThenBySchedulingOrder) {

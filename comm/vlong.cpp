@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "comm/endian.h"
+
 namespace Zuq::Comm::IO {
 
 namespace {
@@ -42,17 +44,11 @@ constexpr std::uint64_t GatherGroups(std::uint64_t x, std::index_sequence<K...>)
   return ((((x >> (8 * (K + 1))) & 0x7F) << (6 + 7 * K)) | ...);
 }
 
-template <std::size_t... K>
-void StoreLittle(std::uint64_t x, std::uint8_t* out, std::index_sequence<K...>) {
-  ((out[K] = static_cast<std::uint8_t>(x >> (8 * K))), ...);
-}
-
 // Decodes a VLong of at most 8 bytes from the first 8 bytes of `bytes` without a branch per
 // byte: the stop bits are found all at once, then the fixed set of 7-bit groups is gathered.
 // Returns the byte count, or 0 when no stop bit lies in those 8 bytes.
 std::size_t DecodeWord(const std::uint8_t* bytes, std::int64_t& value) {
-  std::uint64_t x = 0;
-  for (std::size_t k = 8; k-- > 0;) x = (x << 8) | bytes[k];  // little-endian, any host
+  auto x = Detail::LoadBytes<std::uint64_t, true>(bytes);
   std::uint64_t stops = x & 0x8080808080808080ull;
   if (stops == 0) return 0;
   std::size_t n = static_cast<std::size_t>(std::countr_zero(stops)) / 8 + 1;
@@ -109,7 +105,7 @@ std::size_t VLong::Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out)
   // and the cells after it are left as they are (zero groups, outside the result).
   std::uint64_t low =
       (m & 0x3F) | (v < 0 ? 0x40 : 0) | SpreadGroups(m, std::make_index_sequence<7>{});
-  StoreLittle(low, out.data(), std::make_index_sequence<8>{});
+  Detail::StoreBytes<std::uint64_t, true>(low, out.data());
   out[8] = static_cast<std::uint8_t>((m >> 55) & 0x7F);
   out[9] = static_cast<std::uint8_t>((m >> 62) & 0x01);
   out[length - 1] |= 0x80;

@@ -144,6 +144,27 @@ TEST_F(RoutineTest, APollableResumesInTheRoutinePassOfTheFrameItCompletes) {
   EXPECT_EQ(resumed, 3);
 }
 
+TEST_F(RoutineTest, TemporariesAwaitedLiveUntilTheRoutineResumes) {
+  auto future = std::make_shared<Flag>();
+  bool ready = false;
+  std::vector<std::int64_t> frames;
+  auto copyOf = [](const std::shared_ptr<Flag>& f) { return f; };  // a prvalue, as ...AsFuture()
+  auto routine = [&]() -> Routine {
+    co_await copyOf(future);
+    frames.push_back(world.Time().frameCount);
+    co_await WaitUntil{[&] { return ready; }};
+    frames.push_back(world.Time().frameCount);
+  };
+  host.StartRoutine(routine());
+  world.Step();
+  future->complete = true;
+  world.Step();
+  world.Step();
+  ready = true;
+  world.Step();
+  EXPECT_THAT(frames, ElementsAre(2, 4));
+}
+
 TEST_F(RoutineTest, StoppingAWaitingRoutineRunsItsScopeGuardsInnermostFirst) {
   Flag never;
   auto inner = [&]() -> Routine {

@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -15,6 +16,7 @@ std::vector<SceneObject*> Scene::RootObjects() const {
 }
 
 SceneObject& Scene::CreateObject(std::string name) {
+  if (!loaded_) throw std::logic_error("scene \"" + name_ + "\" is no longer loaded");
   return world_->CreateObjectIn(*this, std::move(name), nullptr);
 }
 

@@ -28,7 +28,8 @@ class Scene {
   bool IsLoaded() const { return loaded_; }
   std::vector<SceneObject*> RootObjects() const;
   std::size_t RootCount() const { return roots_.size(); }
-  // A new active root object in this scene.
+  // A new active root object in this scene; std::logic_error once the scene is unloaded (its
+  // memory goes at the end of that frame, so do not keep a Scene* across frames).
   SceneObject& CreateObject(std::string name);
   World& world() const { return *world_; }
 

@@ -46,6 +46,7 @@ World::~World() {
   scheduler_->StopAll();
   scenes_->DestroyAll();
   scheduler_->StopAll();
+  while (!assets_.empty()) UnloadSettingsAsset(*assets_.back());
   FreeGraveyard();
   ordered_.clear();
   newComponents_.clear();
@@ -426,6 +427,36 @@ SceneObject* World::FindObject(std::string_view name) const {
   return nullptr;
 }
 
+// ---------------------------------------------------------------- settings assets
+
+void World::CallAsset(SettingsAsset& asset, const char* step, void (SettingsAsset::*call)()) {
+  try {
+    (asset.*call)();
+  } catch (...) {
+    log_.Error(TypeName(typeid(asset)) + "." + step + " on \"" + asset.Name() +
+               "\" failed: " + DescribeError(std::current_exception()));
+  }
+}
+
+void World::AddSettingsAsset(std::unique_ptr<SettingsAsset> asset) {
+  AssertMainThread();
+  SettingsAsset& a = *asset;
+  a.world_ = this;
+  assets_.push_back(std::move(asset));
+  CallAsset(a, "OnEnabled", &SettingsAsset::OnEnabled);
+}
+
+void World::UnloadSettingsAsset(SettingsAsset& asset) {
+  auto it = std::find_if(assets_.begin(), assets_.end(),
+                         [&](const auto& a) { return a.get() == &asset; });
+  if (it == assets_.end()) return;
+  std::unique_ptr<SettingsAsset> owned = std::move(*it);
+  assets_.erase(it);
+  CallAsset(asset, "OnDestroyed", &SettingsAsset::OnDestroyed);
+  asset.MarkDead();
+  deadAssets_.push_back(std::move(owned));
+}
+
 // ---------------------------------------------------------------- destruction
 
 void World::Destroy(SceneObject& object) {
@@ -442,6 +473,7 @@ void World::Destroy(Component& component) {
 void World::Destroy(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) return Destroy(*o);
   if (auto* c = dynamic_cast<Component*>(&object)) return Destroy(*c);
+  if (auto* a = dynamic_cast<SettingsAsset*>(&object)) return UnloadSettingsAsset(*a);
 }
 
 void World::DestroyImmediate(SceneObject& object) {
@@ -454,6 +486,7 @@ void World::DestroyImmediate(Component& component) {
 void World::DestroyImmediate(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) return DestroyNow(*o);
   if (auto* c = dynamic_cast<Component*>(&object)) return DestroyNow(*c);
+  if (auto* a = dynamic_cast<SettingsAsset*>(&object)) return UnloadSettingsAsset(*a);
 }
 
 void World::DestroyNow(SceneObject& object) {
@@ -527,6 +560,7 @@ void World::FreeGraveyard() {
     deadObjects_.clear();
     deadComponents_.clear();
   }
+  deadAssets_.clear();
   scenes_->unloaded_.clear();
 }
 

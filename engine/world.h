@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/settings_asset.h"
 #include "engine/time.h"
 
 namespace Zuq::Engine {
@@ -179,6 +182,28 @@ class World {
   // Root objects first, then their descendants, across every scene; the first of that name.
   SceneObject* FindObject(std::string_view name) const;
 
+  // Loads a settings asset: made, named and enabled now; destroyed by UnloadSettingsAsset or,
+  // in reverse order of loading, when the world is torn down.
+  template <class T, class... A>
+  T& LoadSettingsAsset(std::string name, A&&... args) {
+    static_assert(std::is_base_of_v<SettingsAsset, T>, "settings assets derive from SettingsAsset");
+    auto asset = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *asset;
+    asset->SetName(std::move(name));
+    AddSettingsAsset(std::move(asset));
+    return ref;
+  }
+  void UnloadSettingsAsset(SettingsAsset& asset);
+  // The loaded settings assets of a kind, in load order.
+  template <class T>
+  std::vector<T*> FindSettingsAssets() const {
+    std::vector<T*> out;
+    for (const auto& a : assets_) {
+      if (auto* t = dynamic_cast<T*>(a.get())) out.push_back(t);
+    }
+    return out;
+  }
+
   // ---- services
   SceneManager& Scenes() { return *scenes_; }
   Scheduler& Routines() { return *scheduler_; }
@@ -261,6 +286,8 @@ class World {
   void RunPhysics();
 
   void AssertMainThread() const;
+  void AddSettingsAsset(std::unique_ptr<SettingsAsset> asset);
+  void CallAsset(SettingsAsset& asset, const char* step, void (SettingsAsset::*call)());
 
   std::unique_ptr<IClock> clock_;
   FakeClock* fakeClock_ = nullptr;
@@ -286,6 +313,8 @@ class World {
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<std::unique_ptr<SettingsAsset>> assets_;
+  std::vector<std::unique_ptr<SettingsAsset>> deadAssets_;
 
   Event<> hooks_[5];
   Event<> beforeFirstSceneLoad_;

@@ -270,6 +270,12 @@ TEST(Scenes, SingleLoadReplacesAdditiveKeepsAndKeptObjectsSurvive) {
   EXPECT_THAT(j.Only(":destroyed"), IsEmpty());
   EXPECT_EQ(before, 1);
   EXPECT_EQ(after, 1);
+
+  world.Scenes().UnloadAsync(*world.Scenes().FindLoaded("Two"));
+  world.Step();
+  EXPECT_EQ(world.FindObject("two"), nullptr);
+  EXPECT_TRUE(world.Scenes().LoadedScenes().empty());
+  EXPECT_EQ(world.CreateObject("fresh").scene().Name(), "Untitled") << "a new scene takes them";
 }
 
 TEST(Scenes, AnUnknownSceneFailsItsOperationAndABuilderErrorLeavesNothingAwake) {
@@ -338,6 +344,36 @@ TEST(WorldState, TeardownDestroysEveryObjectOnceWithItsSteps) {
     j.lines.clear();
   }
   EXPECT_THAT(j.Only(":destroyed"), ::testing::UnorderedElementsAre("a:destroyed", "b:destroyed"));
+}
+
+class HostSettingsLike : public SettingsAsset {
+ public:
+  HostSettingsLike(Journal& j) : j_(j) {}
+
+ protected:
+  void OnEnabled() override { j_.Add(Name() + ":enabled"); }
+  void OnDestroyed() override { j_.Add(Name() + ":destroyed"); }
+
+ private:
+  Journal& j_;
+};
+
+TEST(WorldState, SettingsAssetsAreEnabledWhenLoadedAndDestroyedAfterTheSceneObjects) {
+  Journal j;
+  Ref<HostSettingsLike> unloaded;
+  {
+    World world;
+    world.CreateObject("o").AddComponent<Probe>(j, "o");
+    world.LoadSettingsAsset<HostSettingsLike>("first", j);
+    HostSettingsLike& second = world.LoadSettingsAsset<HostSettingsLike>("second", j);
+    unloaded = world.LoadSettingsAsset<HostSettingsLike>("third", j);
+    world.UnloadSettingsAsset(*unloaded);
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(world.FindSettingsAssets<HostSettingsLike>().back(), &second);
+    j.lines.clear();
+  }
+  EXPECT_THAT(j.lines,
+              ElementsAre("o:disabled", "o:destroyed", "second:destroyed", "first:destroyed"));
 }
 
 TEST(WorldState, ServicesAreFoundByType) {
