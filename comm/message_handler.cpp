@@ -85,8 +85,17 @@ void MessageHandler::OnRequest(const Request& request) {
   Option<std::shared_ptr<Tcp>> held = _tcp->V();
   if (held.IsEmpty() || !*held) return;  // no socket: the session's state decides what follows
   const std::shared_ptr<Tcp>& tcp = *held;
+  // A request that cannot be written (a token or array too short) fails alone: it is logged and
+  // dropped, and the connection carries on with the next one.
+  IO::ByteString body;
+  try {
+    body = request.ToByteString();
+  } catch (const std::exception& e) {
+    Logger::Error("Request not sent: {0}", FullText(e));
+    return;
+  }
   const IO::DummyPacketCipher cipher;
-  IO::Packet packet = IO::Packet(request.ToByteString(), false).Encode(cipher);
+  IO::Packet packet = IO::Packet(body, false).Encode(cipher);
   tcp->Tell(Self(), ToMsg(packet.ToByteString()));
 }
 

@@ -55,6 +55,25 @@ TEST(MessageHandlerTest, ARequestGoesOutDoubleFramed) {
                                        0x00, 0x00, 0xF7, 0xFF, 0x77, 0x00}));
 }
 
+TEST(MessageHandlerTest, ARequestThatCannotBeWrittenFailsAloneAndTheConnectionStays) {
+  struct Unwritable : Testing::TestRequest {
+    using TestRequest::TestRequest;
+    IO::ByteString ToByteString() const override { throw GeneralError("Array size too short"); }
+  };
+  Testing::LogCapture log;
+  LoopbackServer server;
+  Pumped p(server.Port());
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(p.dispatcher->WaitFor("Connected"));
+  p.pump->Tell(std::make_shared<Unwritable>(0x0101, 4));
+  p.pump->Tell(std::make_shared<Testing::TestRequest>(0x0102, 5));
+  EXPECT_EQ(server.Read(16),
+            (std::vector<std::uint8_t>{0xCC, 0x8A, 0x02, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                       0x00, 0x00, 0xF7, 0xFF, 0x77, 0x00}));
+  EXPECT_EQ(log.Count("Array size too short"), 1);
+  EXPECT_THAT(p.dispatcher->Events(), ElementsAre("Connected"));
+}
+
 TEST(MessageHandlerTest, FramesInAnySplitArriveDecodedAndInOrder) {
   LoopbackServer server;
   Pumped p(server.Port());

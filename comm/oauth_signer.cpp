@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "comm/errors.h"
+#include "comm/http_client.h"
 #include "comm/sequence.h"
 
 namespace Zuq::Comm {
@@ -17,13 +17,7 @@ namespace {
 
 using Parameter = Pair<std::string, std::string>;
 
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 constexpr char kHexLower[] = "0123456789abcdef";
-
-bool KeptInUri(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::strchr("-._~:/?#[]@!$&'()*+,;=", c) != nullptr && c != '\0';
-}
 
 std::int64_t SystemMilliseconds() {
   using namespace std::chrono;
@@ -75,7 +69,7 @@ void AddParameter(std::vector<Parameter>& parameters, std::string name, std::str
 }
 
 // A GET request's query pieces that split into exactly a name and a value, as they stand.
-void AddQueryParameters(const SignerRequest& request, std::vector<Parameter>& parameters) {
+void AddQueryParameters(const HttpRequest& request, std::vector<Parameter>& parameters) {
   if (request.Method != "GET") return;
   const auto question = request.Path.find('?');
   if (question == std::string::npos) return;
@@ -95,45 +89,24 @@ void AddQueryParameters(const SignerRequest& request, std::vector<Parameter>& pa
 
 }  // namespace
 
-void SignerRequest::SetHeader(std::string name, std::string value) {
-  std::erase_if(Headers, [&](const auto& h) { return h.First == name; });
-  Headers.emplace_back(std::move(name), std::move(value));
-}
-
-Option<std::string> SignerRequest::Header(std::string_view name) const {
-  for (const auto& h : Headers) {
-    if (h.First == name) return Some(h.Second);
-  }
-  return None;
-}
-
 std::string OAuthSigner::EscapeUriString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (KeptInUri(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHexUpper[c >> 4];
-      out += kHexUpper[c & 0xF];
-    }
-  }
-  return out;
+  // Unreserved and reserved characters of a URI stay.
+  return HttpRequest::PercentEscape(text, "-._~:/?#[]@!$&'()*+,;=");
 }
 
-std::string OAuthSigner::Url(const SignerRequest& request) {
-  std::string url = request.IsHTTPS ? "https://" : "http://";
-  url += request.Host;
-  if (request.Port != (request.IsHTTPS ? 443 : 80)) {
+std::string OAuthSigner::Url(const HttpRequest& request) {
+  const HttpClient& client = *request.Client;
+  std::string url = client.IsHTTPS ? "https://" : "http://";
+  url += client.Host;
+  if (client.Port != (client.IsHTTPS ? 443 : 80)) {
     url += ':';
-    url += std::to_string(request.Port);
+    url += std::to_string(client.Port);
   }
   url += request.Path;
   return EscapeUriString(url);
 }
 
-std::string OAuthSigner::Authorization(const SignerRequest& request) const {
+std::string OAuthSigner::Authorization(const HttpRequest& request) const {
   std::vector<Parameter> parameters;
   AddQueryParameters(request, parameters);
   AddParameter(parameters, "oauth_signature_method", "HMAC-SHA");
@@ -159,7 +132,7 @@ std::string OAuthSigner::Authorization(const SignerRequest& request) const {
   return "OAuth " + ExtensionMethods::MkString(entries, ",");
 }
 
-void OAuthSigner::sign(SignerRequest& request) const {
+void OAuthSigner::sign(HttpRequest& request) const {
   request.SetHeader("Authorize", Authorization(request));
 }
 

@@ -10,26 +10,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "comm/holder.h"
-#include "comm/option.h"
+#include "comm/http_request.h"
 
 namespace Zuq::Comm {
-
-// What the signer needs of an HTTP request, and the header it sets.
-struct SignerRequest {
-  std::string Method = "GET";
-  bool IsHTTPS = true;
-  std::string Host;
-  int Port = 443;
-  std::string Path = "/";  // with its query, as sent
-  std::vector<Pair<std::string, std::string>> Headers;
-
-  // Sets the header `name`, replacing every earlier one of that name.
-  void SetHeader(std::string name, std::string value);
-  Option<std::string> Header(std::string_view name) const;
-};
 
 class OAuthSigner {
  public:
@@ -44,13 +28,13 @@ class OAuthSigner {
   // Sets the header "Authorize" of `request`, replacing an earlier one. Throws GeneralError when
   // a parameter name occurs twice (a query parameter may not use one of the signer's names) or
   // when a name or value holds a control character or a quote, which the header cannot carry.
-  void sign(SignerRequest& request) const;
+  void sign(HttpRequest& request) const;
   // The value of that header: "OAuth " and every parameter as name="value", joined by ",".
-  std::string Authorization(const SignerRequest& request) const;
+  std::string Authorization(const HttpRequest& request) const;
 
   // The request's absolute URL ("https://host/path?query", with ":port" unless the port is the
   // scheme's default), escaped once.
-  static std::string Url(const SignerRequest& request);
+  static std::string Url(const HttpRequest& request);
   // `text` with every byte that is neither unreserved nor reserved in a URI written as %XX
   // (upper-case hex); "%" itself is escaped, so escaping twice escapes the first escapes.
   static std::string EscapeUriString(std::string_view text);

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
 #include "comm/errors.h"
+#include "comm/http_client.h"
 
 namespace Zuq::Comm {
 namespace {
@@ -19,18 +21,16 @@ class OAuthSignerTest : public ::testing::Test {
     signer.AccessToken = "at";
     signer.Clock = [] { return std::int64_t{1700000000000}; };
     signer.Nonce = [] { return std::string("0123456789abcdef0123456789abcdef"); };
-    request.Method = "POST";
-    request.Host = "api.example.com";
-    request.Path = "/x";
   }
   OAuthSigner signer;
-  SignerRequest request;
+  std::shared_ptr<HttpClient> client = HttpClient::Https("api.example.com", 443, false);
+  HttpRequest request = client->Post("/x");
 };
 
 // Cross-checked with: printf '%s' "<base>" | openssl dgst -sha1 -hmac 'cs&at' -binary | base64
 TEST_F(OAuthSignerTest, PostCarriesTheSixParametersInOrder) {
   signer.sign(request);
-  EXPECT_EQ(request.Header("Authorize").Get(),
+  EXPECT_EQ(request.Headers().Get("Authorize").Get(),
             "OAuth oauth_signature_method=\"HMAC-SHA\",oauth_timestamp=\"1700000000000\","
             "oauth_token=\"at\",oauth_nonce=\"0123456789abcdef0123456789abcdef\","
             "oauth_version=\"1.0\",oauth_signature=\"ZjgjqxNAKEvpwNF/PdRZkGLyOVA=\"");
@@ -68,10 +68,9 @@ TEST_F(OAuthSignerTest, UrlCarriesOnlyANonDefaultPortAndIsEscaped) {
        "https://api.example.com/a%20b/%257e?q=caf%C3%A9&r=[1]"},
   };
   for (const auto& c : cases) {
-    request.IsHTTPS = c.https;
-    request.Port = c.port;
-    request.Path = c.path;
-    EXPECT_EQ(OAuthSigner::Url(request), c.url);
+    HttpRequest other = HttpClient::Create("api.example.com", c.port, c.https, false)->Post("/");
+    other.Path = c.path;
+    EXPECT_EQ(OAuthSigner::Url(other), c.url);
   }
   EXPECT_EQ(OAuthSigner::EscapeUriString("%20\"<>\\^`{|} -._~:/?#[]@!$&'()*+,;="),
             "%2520%22%3C%3E%5C%5E%60%7B%7C%7D%20-._~:/?#[]@!$&'()*+,;=");
@@ -84,10 +83,12 @@ TEST_F(OAuthSignerTest, SigningAgainReplacesTheHeader) {
   signer.Nonce = [&] { return std::string(32, static_cast<char>('a' + nonce++)); };
   request.SetHeader("Authorize", "stale");
   signer.sign(request);
-  const std::string first = request.Header("Authorize").Get();
+  const std::string first = request.Headers().Get("Authorize").Get();
   signer.sign(request);
-  const std::string second = request.Header("Authorize").Get();
-  EXPECT_EQ(request.Headers.size(), 1u);
+  const std::string second = request.Headers().Get("Authorize").Get();
+  EXPECT_EQ(std::count_if(request.Headers().begin(), request.Headers().end(),
+                          [](const auto& h) { return h.First == "Authorize"; }),
+            1);
   EXPECT_NE(first, second);
   const std::regex signature("oauth_signature=\"([^\"]+)\"");
   std::smatch a, b;
@@ -119,7 +120,7 @@ TEST_F(OAuthSignerTest, RefusesRepeatedNamesAndUncarriableText) {
   request.Path = "/a";
   signer.AccessToken = "at\r\nX-Injected: 1";
   EXPECT_THROW(signer.sign(request), GeneralError);
-  EXPECT_TRUE(request.Header("Authorize").IsEmpty());
+  EXPECT_TRUE(request.Headers().Get("Authorize").IsEmpty());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddressTypeOf(const std::str
   }
   Option<IPEndPoint> first;
   for (addrinfo* a = found; a != nullptr && first.IsEmpty(); a = a->ai_next) {
-    if (a->ai_family != family) continue;
+    if (family != AF_UNSPEC && a->ai_family != family) continue;
     if (auto endPoint = IPEndPoint::FromSockAddr(a->ai_addr, a->ai_addrlen)) {
       first = Some(endPoint->WithPort(static_cast<std::uint16_t>(port)));
     }

@@ -55,6 +55,7 @@ class Tcp : public ContextActorRef, private SocketIo::Listener {
                                                                 std::int32_t port);
   static Either<SocketError, Option<IPEndPoint>> GetHostAddressV6(const std::string& host,
                                                                   std::int32_t port);
+  // `family` AF_UNSPEC: the first address of any family.
   static Either<SocketError, Option<IPEndPoint>> GetHostAddressTypeOf(const std::string& host,
                                                                       std::int32_t port,
                                                                       int family);

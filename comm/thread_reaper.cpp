@@ -1,28 +1,35 @@
 #include "comm/thread_reaper.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
 namespace Zuq::Comm {
 namespace {
 
-// Owns the threads handed to it and its own thread, which joins them one by one. It lives until
-// static destruction, which joins what is left and then its own thread.
+// Owns the threads handed to it and its own thread, which joins them one by one. It is never
+// destroyed, so a thread that hands itself over while the process exits cannot race with its
+// destruction; at exit it joins what it holds and then its own thread. A thread handed over
+// after that is kept, unjoined, until the process ends a moment later.
 class Reaper {
  public:
-  ~Reaper() {
-    {
-      std::lock_guard lock(_lock);
-      _stopping = true;
-    }
-    _wake.notify_one();
-    if (_thread.joinable()) _thread.join();
+  Reaper() {
+    std::atexit([] { TheReaper().Shutdown(); });
+  }
+
+  static Reaper& TheReaper() {
+    static Reaper* const reaper = new Reaper;  // deliberately immortal (see above)
+    return *reaper;
   }
 
   void Adopt(std::thread thread) {
     {
       std::lock_guard lock(_lock);
+      if (_stopped) {
+        _late.push_back(std::move(thread));
+        return;
+      }
       _threads.push_back(std::move(thread));
       if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
     }
@@ -30,10 +37,21 @@ class Reaper {
   }
 
  private:
+  void Shutdown() {
+    std::thread own;
+    {
+      std::lock_guard lock(_lock);
+      _stopped = true;
+      own = std::move(_thread);
+    }
+    _wake.notify_one();
+    if (own.joinable()) own.join();
+  }
+
   void Run() {
     std::unique_lock lock(_lock);
     for (;;) {
-      _wake.wait(lock, [this] { return _stopping || !_threads.empty(); });
+      _wake.wait(lock, [this] { return _stopped || !_threads.empty(); });
       if (_threads.empty()) return;
       std::thread next = std::move(_threads.front());
       _threads.pop_front();
@@ -46,21 +64,17 @@ class Reaper {
   std::mutex _lock;
   std::condition_variable _wake;
   std::deque<std::thread> _threads;
-  bool _stopping = false;
+  std::deque<std::thread> _late;
+  bool _stopped = false;
   std::thread _thread;
 };
-
-Reaper& TheReaper() {
-  static Reaper reaper;
-  return reaper;
-}
 
 }  // namespace
 
 void JoinOrReap(std::thread& thread) {
   if (!thread.joinable()) return;
   if (thread.get_id() == std::this_thread::get_id()) {
-    TheReaper().Adopt(std::move(thread));
+    Reaper::TheReaper().Adopt(std::move(thread));
   } else {
     thread.join();
   }
