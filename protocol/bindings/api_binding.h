@@ -24,7 +24,7 @@ namespace Zuqg::Protocol::Api {
 class API final : public Bindings::Binding<ProtocolDecoder, Operations, Pushes> {
  public:
   API() = default;
-  ~API() override = default;
+  ~API() override { Shutdown(); }
 
   ZUQ_API_OPERATIONS(ZQ_BINDING_OPERATION)
   ZUQ_API_PUSH_SETTERS(ZQ_BINDING_PUSH_SETTER)

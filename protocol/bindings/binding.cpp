@@ -10,12 +10,17 @@ using Comm::Matcher;
 using Comm::Msg;
 
 BindingCore::~BindingCore() {
+  Shutdown();
+}
+
+void BindingCore::Shutdown() {
+  // The dispatcher first, so that no callback runs once the binding is going away; what the
+  // stopped socket still tells it is refused.
+  _dispatcher.Stop();
   std::shared_ptr<Comm::Tcp> tcp;
   if (auto held = _tcp->V(); held.NonEmpty()) tcp = *held;
   if (tcp) tcp->Stop();
-  // The pump first: it may still tell the dispatcher the socket's last notices.
   _pump.Stop();
-  _dispatcher.Stop();
 }
 
 BindingCore::SocketState BindingCore::State() const {

@@ -79,6 +79,9 @@ class BindingCore {
 
  protected:
   BindingCore() = default;
+  // Ends the connection's threads; no callback runs afterwards. The most derived binding calls
+  // it first thing in its destructor, before the members its dispatch reads are gone.
+  void Shutdown();
 
   // The decoder each new connection's pump gets.
   virtual std::shared_ptr<Comm::Decoder> MakeDecoder() const = 0;

@@ -11,13 +11,16 @@
 #include "comm/packet.h"
 #include "comm/testing/loopback_server.h"
 #include "protocol/bindings/api_binding.h"
+#include "protocol/bindings/testing.h"
 #include "protocol/testing.h"
 
 namespace Zuqg::Protocol::Bindings {
 namespace {
 
-using Testing::FromHex;
-using Testing::ToHex;
+using Protocol::Testing::FromHex;
+using Protocol::Testing::ToHex;
+using Testing::Events;
+using Testing::Framed;
 using Zuq::Comm::IO::ByteString;
 using Zuq::Comm::IO::DummyPacketCipher;
 using Zuq::Comm::IO::Packet;
@@ -25,27 +28,6 @@ using Zuq::Comm::IO::PacketReader;
 using Zuq::Comm::Testing::LoopbackServer;
 
 // Things seen on the dispatcher thread, awaited by the test with a bound.
-class Events {
- public:
-  void Add(std::string event) {
-    {
-      std::lock_guard lock(_mutex);
-      _events.push_back(std::move(event));
-    }
-    _changed.notify_all();
-  }
-  // Waits until `count` events were seen; gives them all.
-  std::vector<std::string> WaitFor(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _events.size() >= count; });
-    return _events;
-  }
-
- private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  std::vector<std::string> _events;
-};
 
 // The packet bodies among the bytes the server read.
 std::vector<std::string> Bodies(const std::vector<std::uint8_t>& wire) {
@@ -59,18 +41,14 @@ std::vector<std::string> Bodies(const std::vector<std::uint8_t>& wire) {
   return bodies;
 }
 
-std::vector<std::uint8_t> Framed(const ByteString& body) {
-  return Packet(body, false).Encode(DummyPacketCipher()).ToByteString().ToArray();
-}
-
 std::size_t FramedSize(const ByteString& body) {
   return Framed(body).size();
 }
 
 struct ApiFixture : ::testing::Test {
+  Events events;
   LoopbackServer server;
   Api::API api;
-  Events events;
 
   void Connect() {
     api.Connect(
@@ -160,26 +138,29 @@ TEST_F(ApiFixture, ServerCloseEndsTheConnectionAndLaterOperationsDoNothing) {
 }
 
 TEST(ApiPolling, CallbacksRunOnlyInsidePollingAndDisconnectEndsDisconnected) {
+  std::vector<std::string> seen;
   LoopbackServer server;
   Api::API api;
   api.UsePolling(true);
-  std::vector<std::string> seen;
   api.Connect(
       server.Address(), server.Port(), [&] { seen.push_back("connected"); },
       [&] { seen.push_back("disconnected"); });
   ASSERT_TRUE(server.Accept());
   EXPECT_EQ(api.State(), SocketState::Connecting);
-  for (int i = 0; i < 500 && api.State() != SocketState::Connected; ++i) {
-    api.Polling();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(api.State(), SocketState::Connected);
+  // Polling mode has no thread of its own: poll until the notice is in (five seconds at most).
+  const auto pollUntil = [&](SocketState state) {
+    for (int i = 0; i < 500 && api.State() != state; ++i) {
+      api.Polling();
+      if (api.State() != state) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return api.State();
+  };
+  ASSERT_EQ(pollUntil(SocketState::Connected), SocketState::Connected);
   // Whether or not the server's close was seen before it, Disconnect ends in Disconnected with
   // one notice: a notice it dispatches first leaves nothing to stop.
   server.Close();
   api.Disconnect();
-  api.Polling();
-  EXPECT_EQ(api.State(), SocketState::Disconnected);
+  EXPECT_EQ(pollUntil(SocketState::Disconnected), SocketState::Disconnected);
   EXPECT_EQ(seen, (std::vector<std::string>{"connected", "disconnected"}));
 }
 
