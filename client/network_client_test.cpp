@@ -284,6 +284,68 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
 }
 
+// Waits (bounded, real time) until the condition holds, without stepping frames.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(NetworkClientRoomTest, ZeroPositionLockCountsRunningFramesAndResetsOnOthers) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  const auto& rt = *r.w.client.RtPacketProcessor();
+  EXPECT_TRUE(rt.IsZeroPositionForced());
+  // PrivateSpace counts like Running (2 -> 1), GetSet sets the counter to 0, the next Running
+  // frame ends the lock.
+  server.ScriptRtStates(42, {5, 2, 3});
+  struct Step {
+    std::int16_t state;
+    bool forced;
+  };
+  for (const Step step : {Step{5, true}, Step{2, true}, Step{3, false}}) {
+    server.TickNow();
+    ASSERT_TRUE(WaitUntil([&] { return rt.ServerState() == step.state; })) << step.state;
+    ASSERT_TRUE(WaitUntil([&] { return rt.IsZeroPositionForced() == step.forced; })) << step.state;
+  }
+}
+
+TEST(NetworkClientRoomTest, FrameEndingAfterTheOwnPositionChangesNoView) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  std::vector<std::string> journal;
+  r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
+    journal.push_back("created");
+    view.OnUpdate = [&](NetworkView&) { journal.push_back("updated"); };
+    view.OnDeactivated = [&](NetworkView&) { journal.push_back("deactivated"); };
+  };
+  using Zuq::DevServer::RtCut;
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  server.ScriptRtFrames(42, {RtFrame{.users = std::vector<RtUser>{{.uid = 11}}},
+                             RtFrame{.cut = RtCut::AfterOwnPosition},
+                             RtFrame{.users = std::vector<RtUser>{{.uid = 11}}},
+                             RtFrame{.users = std::vector<RtUser>{}}});
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return journal.size() >= 1; }));
+  server.TickNow();  // cut short: no update at all, not an empty one
+  for (std::size_t expected : {2u, 3u}) {
+    server.TickNow();
+    ASSERT_TRUE(r.w.StepUntil([&] { return journal.size() >= expected; }));
+  }
+  EXPECT_EQ(journal, (std::vector<std::string>{"created", "updated", "deactivated"}));
+  EXPECT_TRUE(r.w.client.OthersUserIdList().empty());
+}
+
 TEST(NetworkClientRoomTest, RefusedLobbyFailsWithAreaZero) {
   VenueServer server(RoomOptions());
   server.Script(Role::Api, 0x0003, Reply{.status = 401});
