@@ -122,10 +122,11 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
-    tCurrent = this;
-    Matcher result = FSM::Receive(sender, message);
-    tCurrent = nullptr;
-    return result;
+    struct Current {
+      explicit Current(WorkerActor* actor) { tCurrent = actor; }
+      ~Current() { tCurrent = nullptr; }
+    } current(this);
+    return FSM::Receive(sender, message);
   }
 
   // The client is disposed (or destroyed) from inside this actor, on its own thread, so it
