@@ -1,5 +1,7 @@
 #include "comm/http_client.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 
@@ -168,7 +170,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
       _queue.pop_front();
       ++_sequence;
       SetTimer(kDeadlineTimer, MakeMsg<RequestDeadline>(_sequence),
-               static_cast<int>(std::max<std::int64_t>(1, _timeout.count())), false);
+               static_cast<int>(std::clamp<std::int64_t>(_timeout.count(), 1, INT32_MAX)), false);
       if (ready) {
         Send();
       } else {
