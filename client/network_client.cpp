@@ -1,7 +1,10 @@
 #include "client/network_client.h"
 
+#include <chrono>
+#include <exception>
 #include <utility>
 
+#include "comm/logger.h"
 #include "engine/world.h"
 #include "foundation/certificates/ca_loader.h"
 #include "protocol/responses.h"
@@ -11,20 +14,146 @@ namespace ZuqgNetworkClient {
 using Zuqg::Protocol::ResponseExtensions;
 
 NetworkClientCommon::NetworkClientCommon(NetworkClientOptions options)
-    : _options(std::move(options)) {}
+    : _options(std::move(options)),
+      _timers(_options.timers ? _options.timers : std::make_shared<Zuq::Comm::TimerService>()) {
+  _shared->rt = Session::Make<InternalApi::RtPacketProcessor>(_options.sessionClock);
+  // Position updates and the loss are both queued from the real-time dispatcher thread, so a
+  // connection's updates are always handled before its loss.
+  std::weak_ptr<util::CallbackQueue> queue = _shared->queue;
+  _shared->rt->OnPosUpdate = [queue, this](std::int16_t, std::vector<UserPosition> users) {
+    if (auto target = queue.lock()) {
+      target->Post(
+          [this, users = std::move(users)]() mutable { ApplyPositions(std::move(users)); });
+    }
+  };
+  _shared->player->OnAttached(this);
+}
 
 NetworkClientCommon::~NetworkClientCommon() {
   _shared->queue->Close();
+  _shared->rtDropHook->Take();
+  if (const auto id = _shared->tickTimer.exchange(0); id != 0) _timers->CancelAndWait(id);
+  _shared->player->OnDetached();
 }
 
 void NetworkClientCommon::OnFrame() {
   _shared->queue->Drain();
   _routineRunner.Step();
+  _shared->rt->Polling();  // the real-time hello's time-out
 }
 
 void NetworkClientCommon::OnDestroyed() {
   // Nothing drains the queue from now on; whatever the sessions still post is dropped.
   _shared->queue->Close();
+  _shared->rtDropHook->Take();
+  if (const auto id = _shared->tickTimer.exchange(0); id != 0) _timers->Cancel(id);
+  std::weak_ptr<InternalApi::RtPacketProcessor> weak = _shared->rt;
+  _shared->rt->Disconnect([weak] {
+    if (auto rt = weak.lock()) rt->Stop();
+  });
+}
+
+NetworkView* NetworkClientCommon::GetNetworkView(std::int64_t userId) const {
+  const auto found = _networkViews.find(userId);
+  return found == _networkViews.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::int64_t> NetworkClientCommon::OthersUserIdList() const {
+  std::vector<std::int64_t> ids;
+  ids.reserve(_networkViews.size());
+  for (const auto& entry : _networkViews) ids.push_back(entry.first);
+  return ids;
+}
+
+// A frame holds the full set of nearby users: known ones are updated, new ones get a view that
+// is announced, and those missing lose theirs.
+void NetworkClientCommon::ApplyPositions(std::vector<UserPosition> users) {
+  std::map<std::int64_t, bool> left;
+  for (const auto& entry : _networkViews) left.emplace(entry.first, true);
+  for (auto& user : users) {
+    const std::int64_t uid = user.Uid;
+    if (auto found = _networkViews.find(uid); found != _networkViews.end()) {
+      found->second->Update(std::move(user));
+      left.erase(uid);
+      continue;
+    }
+    auto view = std::make_unique<NetworkViewInternal>(this, std::move(user));
+    NetworkViewInternal& made = *view;
+    _networkViews.emplace(uid, std::move(view));
+    if (OnNetworkViewCreated) OnNetworkViewCreated(made);
+  }
+  for (const auto& entry : left) {
+    auto found = _networkViews.find(entry.first);
+    std::unique_ptr<NetworkViewInternal> view = std::move(found->second);
+    _networkViews.erase(found);
+    view->Deactivate();
+  }
+}
+
+void NetworkClientCommon::InvokeOnRtDisconnected() {
+  _shared->player->OnDeactivated();
+  auto views = std::move(_networkViews);
+  _networkViews.clear();
+  for (auto& entry : views) entry.second->Deactivate();
+  if (OnRtDisconnected) OnRtDisconnected();
+}
+
+NetworkClientCommon::RoomContext NetworkClientCommon::MakeRoomContext() {
+  return RoomContext{this, _shared, _timers, UseSsl, updateIntervalInMilliseconds, HostNameFormat};
+}
+
+void NetworkClientCommon::ConnectToRt(
+    const RoomContext& context, const std::string& serverAddress, std::int32_t port,
+    const std::vector<std::uint8_t>& rtToken, std::int32_t areaId,
+    std::shared_ptr<util::LazyCallback<EnterRoomResult>> callback) {
+  const auto& shared = context.shared;
+  RtHelloSequence::Create(
+      shared->rt, serverAddress, port, context.useSsl,
+      shared->useIpv6.load(std::memory_order_acquire), rtToken,
+      [context, areaId, callback](const RtHelloSequence::CallbackResponse& hello) {
+        if (!ResponseExtensions::IsSuccess(hello.Response)) {
+          callback->Invoke(EnterRoomResult{hello.Response, INVALID_ROOM_ID});
+          return;
+        }
+        const auto& shared = context.shared;
+        NetworkClientCommon* owner = context.owner;
+        // One drop handler per connection: arming again replaces an earlier one.
+        std::weak_ptr<DropHook> weakHook = shared->rtDropHook;
+        std::weak_ptr<util::CallbackQueue> weakQueue = shared->queue;
+        std::weak_ptr<Zuq::Comm::TimerService> weakTimers = context.timers;
+        std::atomic<Zuq::Comm::TimerId>* tickTimer = &shared->tickTimer;
+        std::weak_ptr<Shared> weakShared = shared;
+        shared->rtDropHook->Arm(shared->rt->OnDisconnected, [=] {
+          auto hook = weakHook.lock();
+          auto state = weakShared.lock();
+          if (!hook || !state || !hook->Take()) return;
+          const auto id = tickTimer->exchange(0);
+          if (auto timers = weakTimers.lock(); timers && id != 0) timers->Cancel(id);
+          if (auto queue = weakQueue.lock())
+            queue->Post([owner] { owner->InvokeOnRtDisconnected(); });
+        });
+        // Scene code sees the activation on the main thread, before the room's callback.
+        shared->queue->Post([owner] { owner->_shared->player->OnActivated(); });
+        if (auto timers = context.timers.lock()) {
+          std::weak_ptr<InternalApi::RtPacketProcessor> rt = shared->rt;
+          std::weak_ptr<NetworkPlayer> player = shared->player;
+          const auto period = std::chrono::milliseconds(context.interval);
+          const auto id = timers->Schedule(period, period, [rt, player] {
+            auto session = rt.lock();
+            auto own = player.lock();
+            if (!session || !own) return;
+            const auto tick = own->OnTick();
+            try {
+              session->Tick(tick.Position, tick.Direction, tick.UserState, tick.ExParam);
+            } catch (const std::exception& error) {
+              Zuq::Comm::Logger::Error("position tick failed: {0}", error.what());
+            }
+          });
+          if (const auto old = shared->tickTimer.exchange(id); old != 0) timers->Cancel(old);
+        }
+        callback->Invoke(EnterRoomResult{hello.Response, areaId});
+      })
+      ->Execute();
 }
 
 void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
@@ -143,7 +272,55 @@ NetworkClient::LoginAsFuture2() {
 }
 
 void NetworkClient::Shutdown(std::function<void()> callback) {
-  _api->Disconnect(std::move(callback));
+  std::weak_ptr<InternalApi::RtPacketProcessor> rt = _shared->rt;
+  _api->Disconnect([rt, callback = std::move(callback)] {
+    if (auto session = rt.lock()) {
+      session->Disconnect(callback);
+    } else if (callback) {
+      callback();
+    }
+  });
+}
+
+void NetworkClient::EnterRoom(std::int32_t areaId, std::function<void(EnterRoomResult)> callback) {
+  auto lazy = GetLazyCallback<EnterRoomResult>(std::move(callback));
+  RoomContext context = MakeRoomContext();
+  EnterLobbySequence::Create(
+      _api, areaId, context.hostNameFormat,
+      [context, lazy](const EnterLobbySequence::CallbackResponse& lobby) {
+        if (!ResponseExtensions::IsSuccess(lobby.Response) || !lobby.Result) {
+          lazy->Invoke(EnterRoomResult{lobby.Response, INVALID_ROOM_ID});
+          return;
+        }
+        ConnectToRt(context, lobby.Result->RtEndpointAddress, lobby.Result->RtEndpointPort,
+                    lobby.Result->RtToken, lobby.Result->AreaId, lazy);
+      })
+      ->Execute();
+}
+
+void NetworkClient::EnterRoom(std::int32_t areaId, std::function<void(bool)> callback) {
+  EnterRoom(areaId,
+            std::function<void(EnterRoomResult)>([callback = std::move(callback)](auto result) {
+              if (callback) callback(ResponseExtensions::IsSuccess(result.Response));
+            }));
+}
+
+std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::EnterRoomAsFuture(
+    std::int32_t areaId) {
+  return util::FutureWithOneTypeResult<bool>::Start(
+      [this](std::int32_t area, std::function<void(bool)> done) {
+        EnterRoom(area, std::move(done));
+      },
+      areaId);
+}
+
+std::shared_ptr<util::FutureWithOneTypeResult<NetworkClient::EnterRoomResult>>
+NetworkClient::EnterRoomAsFuture2(std::int32_t areaId) {
+  return util::FutureWithOneTypeResult<EnterRoomResult>::Start(
+      [this](std::int32_t area, std::function<void(EnterRoomResult)> done) {
+        EnterRoom(area, std::move(done));
+      },
+      areaId);
 }
 
 std::shared_ptr<util::FutureWithoutResponse> NetworkClient::ShutdownAsFuture() {

@@ -1,5 +1,7 @@
 #include "comm/http_client.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 
@@ -122,10 +124,11 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
-    tCurrent = this;
-    Matcher result = FSM::Receive(sender, message);
-    tCurrent = nullptr;
-    return result;
+    struct Current {
+      explicit Current(WorkerActor* actor) { tCurrent = actor; }
+      ~Current() { tCurrent = nullptr; }
+    } current(this);
+    return FSM::Receive(sender, message);
   }
 
   // The client is disposed (or destroyed) from inside this actor, on its own thread, so it
@@ -167,7 +170,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
       _queue.pop_front();
       ++_sequence;
       SetTimer(kDeadlineTimer, MakeMsg<RequestDeadline>(_sequence),
-               static_cast<int>(std::max<std::int64_t>(1, _timeout.count())), false);
+               static_cast<int>(std::clamp<std::int64_t>(_timeout.count(), 1, INT32_MAX)), false);
       if (ready) {
         Send();
       } else {
