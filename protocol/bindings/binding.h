@@ -191,22 +191,23 @@ class Binding : public BindingCore {
     auto all = std::forward_as_tuple(std::forward<A>(args)...);
     constexpr std::size_t kFields = sizeof...(A) - kCallbacks;
     Callback<typename Op::Response> onSuccess = std::get<kFields>(all);
-    std::function<void()> store;
-    if constexpr (Op::kHasErrorResponse) {
-      Callback<typename Op::ErrorResponse> onError = std::get<kFields + 1>(all);
-      store = [&] {
-        Field<typename Op::Response>() = std::move(onSuccess);
-        Field<typename Op::ErrorResponse>() = std::move(onError);
-      };
-    } else {
-      store = [&] { Field<typename Op::Response>() = std::move(onSuccess); };
-    }
-    Send(store, [&](std::int64_t timestamp) -> std::shared_ptr<Comm::Request> {
+    const auto make = [&](std::int64_t timestamp) -> std::shared_ptr<Comm::Request> {
       return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return Op::Request::Make(timestamp, std::get<I>(all)...);
       }
       (std::make_index_sequence<kFields>{});
-    });
+    };
+    if constexpr (Op::kHasErrorResponse) {
+      Callback<typename Op::ErrorResponse> onError = std::get<kFields + 1>(all);
+      Send(
+          [&] {
+            Field<typename Op::Response>() = std::move(onSuccess);
+            Field<typename Op::ErrorResponse>() = std::move(onError);
+          },
+          make);
+    } else {
+      Send([&] { Field<typename Op::Response>() = std::move(onSuccess); }, make);
+    }
   }
 
   // Stores the callback of one push (or reply) class; sends nothing.
