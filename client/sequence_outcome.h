@@ -7,30 +7,41 @@
 
 namespace ZuqgNetworkClient {
 
-// What every connection sequence shares: a drop handler hooked to its session's OnDisconnected
+// A handler hooked to one event at a time. Arming again replaces the earlier hook, so one handler
+// is hooked per connection however often it is armed; Take unhooks and answers whether the hook
+// was armed, so a handler that takes itself first runs once per arming.
+class DropHook {
+ public:
+  DropHook() = default;
+  DropHook(const DropHook&) = delete;
+  DropHook& operator=(const DropHook&) = delete;
+  ~DropHook() { Take(); }
+
+  void Arm(util::Event<>& event, util::Event<>::Handler handler);
+  bool Take();
+
+ private:
+  std::mutex _mutex;  // guards both fields; never held while a handler runs
+  util::Event<>* _event = nullptr;
+  util::Event<>::Token _token = 0;
+};
+
+// What every connection sequence shares: its drop handler, hooked to the session's OnDisconnected
 // while the attempt waits on that connection, and a finish that happens at most once although
 // the answer, the loss of the connection and a time-out found by the poll may race on two
 // threads.
 class SequenceOutcome {
  public:
-  SequenceOutcome() = default;
-  SequenceOutcome(const SequenceOutcome&) = delete;
-  SequenceOutcome& operator=(const SequenceOutcome&) = delete;
-  ~SequenceOutcome() { Unhook(); }
-
-  // Hooks the handler to the event, replacing an earlier hook of this outcome, so one handler is
-  // hooked per connection. Does nothing once the outcome is claimed.
+  // Does nothing once the outcome is claimed.
   void Hook(util::Event<>& event, util::Event<>::Handler handler);
-  void Unhook();
 
   // Unhooks, then answers true exactly once: that caller delivers the outcome.
   bool Claim();
   bool IsClaimed() const { return _claimed.load(std::memory_order_acquire); }
 
  private:
-  std::mutex _mutex;  // guards the hook; never held while a handler runs
-  util::Event<>* _event = nullptr;
-  util::Event<>::Token _token = 0;
+  std::mutex _mutex;  // orders Hook against Claim
+  DropHook _hook;
   std::atomic<bool> _claimed{false};
 };
 

@@ -248,6 +248,12 @@ bool Session::SendInsideLock(const Zuq::Comm::IO::Packet& packet) {
   return _connection->TellBytes(packet.ToByteString(), _context);
 }
 
+bool Session::PostInsideLock(const RequestPtr& request) {
+  if (SessionState() != State::Connected || !_connection) return false;
+  _connection->TellRequest(request, _context);
+  return true;
+}
+
 Session::Callback Session::GetResponseCallback(const ResponsePtr& response) {
   for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
     if ((*it)->Id() != response->Timestamp()) continue;

@@ -166,6 +166,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // second form is for a caller that holds the lock. No task, no time stamp.
   bool Send(const Zuq::Comm::IO::Packet& packet);
   bool SendInsideLock(const Zuq::Comm::IO::Packet& packet);
+  // Hands a request to the connection's pump, which frames and writes it on its own thread, so a
+  // caller holding the lock never waits on a socket write. No task, no time stamp; false when not
+  // connected. For a caller that holds the lock.
+  bool PostInsideLock(const RequestPtr& request);
 
   // The task-matching step of the dispatch (under the lock): the callback of the first task
   // whose id is the response's, removing that task when it gave one.

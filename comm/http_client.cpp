@@ -1,5 +1,7 @@
 #include "comm/http_client.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 
@@ -122,15 +124,19 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
-    tCurrent = this;
-    Matcher result = FSM::Receive(sender, message);
-    tCurrent = nullptr;
-    return result;
+    struct Current {
+      explicit Current(WorkerActor* actor) { tCurrent = actor; }
+      ~Current() { tCurrent = nullptr; }
+    } current(this);
+    return FSM::Receive(sender, message);
   }
 
-  // The client is being destroyed on this actor's own thread.
-  static void DetachIfCurrent(const std::shared_ptr<Actor>& actor) {
-    if (tCurrent && tCurrent == actor.get()) tCurrent->_client = nullptr;
+  // The client is disposed (or destroyed) from inside this actor, on its own thread, so it
+  // cannot wait for the actor: the actor takes up nothing more, and forgets a destroyed client.
+  static void StopIfCurrent(const std::shared_ptr<Actor>& actor, bool destroyed) {
+    if (!tCurrent || tCurrent != actor.get()) return;
+    tCurrent->_disposed = true;
+    if (destroyed) tCurrent->_client = nullptr;
   }
 
  private:
@@ -154,6 +160,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
 
   // Takes up the next waiting request when the connection is free for it.
   void Advance() {
+    if (_disposed) return;
     while (!_current && !_queue.empty()) {
       const WorkerState state = State();
       const bool idle = state == WorkerState::Idle;
@@ -163,7 +170,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
       _queue.pop_front();
       ++_sequence;
       SetTimer(kDeadlineTimer, MakeMsg<RequestDeadline>(_sequence),
-               static_cast<int>(std::max<std::int64_t>(1, _timeout.count())), false);
+               static_cast<int>(std::clamp<std::int64_t>(_timeout.count(), 1, INT32_MAX)), false);
       if (ready) {
         Send();
       } else {
@@ -320,6 +327,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   std::uint64_t _sequence = 0;
   bool _socketOpen = false;  // begun and not yet reported disconnected
   bool _connected = false;
+  bool _disposed = false;
   HttpResposeParser _parser;
 };
 
@@ -339,13 +347,15 @@ HttpClient::HttpClient(std::string host, std::int32_t port, bool useTls, bool us
     : Host(std::move(host)), Port(port), IsHTTPS(useTls), _anyFamily(useV6Address) {}
 
 HttpClient::~HttpClient() {
-  Dispose();
+  Shutdown(true);
 }
 
 HttpRequest HttpClient::Get(std::string path) {
   HttpRequest request("GET", std::static_pointer_cast<HttpClient>(shared_from_this()),
                       std::move(path));
-  request.Host = Port == 80 ? Host : Host + ":" + std::to_string(Port);
+  // An IPv6 address literal is written in brackets, so that its colons are not the port's.
+  const std::string host = Host.find(':') != std::string::npos ? "[" + Host + "]" : Host;
+  request.Host = Port == 80 ? host : host + ":" + std::to_string(Port);
   return request;
 }
 
@@ -391,6 +401,10 @@ void HttpClient::Execute(std::shared_ptr<CallbackReq> request) {
 }
 
 void HttpClient::Dispose() {
+  Shutdown(false);
+}
+
+void HttpClient::Shutdown(bool destroyed) {
   ActorHandle worker;
   std::shared_ptr<Tcp> tcp;
   {
@@ -402,7 +416,7 @@ void HttpClient::Dispose() {
   if (!worker) return;
   // The worker first takes every request told before this, then fails them all as it stops.
   worker->Tell(ActorControlMessage::PoisonPill());
-  WorkerActor::DetachIfCurrent(worker.GetActor());
+  WorkerActor::StopIfCurrent(worker.GetActor(), destroyed);
   worker.Join();  // at once on the worker's own thread
   tcp->SetHandler(nullptr);
   tcp->Stop();

@@ -83,7 +83,8 @@ class HttpClient : public ContextActorRef {
 
   // Starts the worker and makes the socket; once per client, later calls do nothing.
   void Run();
-  // Stops the worker (failing every waiting request with `Disconnected`) and the socket.
+  // Stops the worker (failing every waiting request with `Disconnected`) and the socket. May be
+  // called from a callback; it then returns at once and the worker ends after that callback.
   void Dispose();
   // Takes at most one message from this client's mailbox and runs the callback of a result.
   void Polling();
@@ -96,6 +97,7 @@ class HttpClient : public ContextActorRef {
 
   HttpClient(std::string host, std::int32_t port, bool useTls, bool useV6Address);
   void Execute(std::shared_ptr<CallbackReq> request);
+  void Shutdown(bool destroyed);
   static void DeliverResult(const CallbackReq& request, HttpResult result, HttpClient* client,
                             const ActorRefPtr& sender);
 

@@ -266,6 +266,37 @@ TEST_F(HttpClientTest, ReceiverIsToldTheResult) {
   EXPECT_EQ(receiver->status, 201);
 }
 
+TEST(HttpClientV6Test, TheSocketFollowsTheAddressFamilyChosen) {
+  LoopbackServer server(true);
+  Results results;
+  // No IPv4 address: the first of any family is taken, and an IPv6 socket connects to it.
+  auto client = HttpClient::Create("::1", server.Port(), false, false);
+  client->Get("/6").Execute(results.Callback());
+  ASSERT_TRUE(server.Accept());
+  const std::string expected =
+      "GET /6 HTTP/1.1\r\nUser-Agent: Mozilla/5.0 (TessaranRuntime IO)\r\n"
+      "Host: [::1]:" +
+      std::to_string(server.Port()) + "\r\nContent-Length: 0\r\n\r\n";
+  EXPECT_EQ(Text(server.Read(expected.size())), expected);
+  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+  ASSERT_TRUE(results.WaitFor(1));
+  EXPECT_EQ(results.Describe(0), "200 ");
+}
+
+TEST_F(HttpClientTest, DisposeFromACallbackEndsTheWorkerAfterIt) {
+  client->Get("/1").Execute([&](HttpClient& c, const HttpResult& result) {
+    c.Dispose();
+    results.Callback()(c, result);
+  });
+  client->Get("/2").Execute(results.Callback());
+  ExpectRequest("/1", true);
+  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
+  ASSERT_TRUE(results.WaitFor(2));
+  EXPECT_EQ(results.Describe(0), "200 1");
+  EXPECT_EQ(results.Describe(1), "Disconnected");  // never sent
+  EXPECT_TRUE(server.ReadToEnd().empty());
+}
+
 TEST(HttpsClientTest, SpeaksThroughTheTlsAdapter) {
   Testing::LogCapture log;
   const Testing::TestPki pki = Testing::TestPki::Make();

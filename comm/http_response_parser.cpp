@@ -87,7 +87,7 @@ bool HttpResposeParser::HeadLine(std::string_view line, std::string& failure) {
     std::string_view code =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
     code = code.substr(0, code.find(' '));
-    if (version.substr(0, 5) != "HTTP/" || code.size() != 3 || !AllDigits(code)) {
+    if (version.substr(0, 5) != "HTTP/" || code.size() != 3 || !AllDigits(code) || code[0] == '0') {
       failure = "bad status line";
       return false;
     }

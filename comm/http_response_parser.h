@@ -4,6 +4,11 @@
 // the header fields and a body that is delimited by "Content-Length", sent in chunks
 // ("Transfer-Encoding: chunked") or runs until the server closes the connection.
 //
+// Lines end in CR LF (a bare LF is taken too; a bare CR is refused). Names compare without
+// regard to case; a repeated field keeps its last value, except that two different
+// "Content-Length" values are refused. Interim (1xx) responses are skipped; 204, 304 and 101
+// have no body.
+//
 // Outside input: every line is bounded (the head and the trailer fields together by
 // `MaxHeadBytes`), a body by the 32-bit length the response may declare, and anything that is
 // not a response this parser understands is reported rather than guessed at.

@@ -124,6 +124,7 @@ TEST(HttpResposeParserTest, RefusesWhatIsNoResponse) {
       {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n"},
       {"status not 3 digits", "HTTP/1.1 20 OK\r\n\r\n"},
       {"no status", "HTTP/1.1\r\n\r\n"},
+      {"status below 100", "HTTP/1.1 002 OK\r\n\r\n"},
       {"bare CR", "HTTP/1.1 200 OK\r\nX-A: 1\rX-B: 2\r\n\r\n"},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n"},
       {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n"},

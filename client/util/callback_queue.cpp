@@ -20,12 +20,17 @@ void CallbackQueue::Post(Action action) {
 }
 
 std::size_t CallbackQueue::Drain() {
+  std::size_t present;
+  {
+    std::lock_guard guard(_mutex);
+    present = _actions.size();
+  }
   std::size_t taken = 0;
-  for (;;) {
+  while (taken < present) {
     Action action;
     {
       std::lock_guard guard(_mutex);
-      if (_actions.empty()) return taken;
+      if (_actions.empty()) return taken;  // closed meanwhile
       action = std::move(_actions.front());
       _actions.pop_front();
     }
@@ -39,6 +44,7 @@ std::size_t CallbackQueue::Drain() {
       LogFailedAction("unknown error");
     }
   }
+  return taken;
 }
 
 void CallbackQueue::Close() {

@@ -18,9 +18,10 @@ class CallbackQueue {
   // Close the action is dropped: nobody will ever drain it.
   void Post(Action action);
 
-  // Main thread: takes actions off the queue and runs each until the queue is empty, so actions
-  // posted while draining (also by a running action) run in the same call. An error raised by an
-  // action is logged and the drain goes on with the next one. Returns how many entries were taken.
+  // Main thread: runs, in order, the actions present when the call starts; actions posted while
+  // draining (also by a running action) wait for the next call, so a flood of posts or an action
+  // that posts itself cannot keep a frame from ending. An error raised by an action is logged and
+  // the drain goes on with the next one. Returns how many entries were taken.
   std::size_t Drain();
 
   // The owner stops draining for good: queued actions are dropped, later posts are refused.

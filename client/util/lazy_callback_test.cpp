@@ -108,7 +108,7 @@ TEST_F(LazyCallbackTest, AfterTheOwnerClosedTheQueueACallbackNeverRuns) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST(CallbackQueueTest, DrainRunsActionsPostedWhileDrainingAndSurvivesAFailingAction) {
+TEST(CallbackQueueTest, DrainRunsWhatWasPresentAndSurvivesAFailingAction) {
   auto queue = std::make_shared<CallbackQueue>();
   std::vector<std::string> order;
   queue->Post([&] {
@@ -117,7 +117,9 @@ TEST(CallbackQueueTest, DrainRunsActionsPostedWhileDrainingAndSurvivesAFailingAc
   });
   queue->Post([] { throw std::runtime_error("bad action"); });
   queue->Post([&] { order.push_back("b"); });
-  EXPECT_EQ(queue->Drain(), 4u);
+  EXPECT_EQ(queue->Drain(), 3u);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(queue->Drain(), 1u);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "posted by a"}));
 }
 

@@ -1,0 +1,213 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/api_sequences.h"
+#include "client/api_session.h"
+#include "client/custom_clock.h"
+#include "client/login_sequence.h"
+#include "client/network_player.h"
+#include "client/rt_session.h"
+#include "client/sequence_outcome.h"
+#include "client/util/callback_queue.h"
+#include "client/util/client_future.h"
+#include "client/util/lazy_callback.h"
+#include "client/util/routine_runner.h"
+#include "comm/timer_service.h"
+#include "engine/component.h"
+
+namespace ZuqgNetworkClient {
+
+// How a client is built: the clock its sessions measure time-outs on (a fake one in tests).
+struct NetworkClientOptions {
+  std::shared_ptr<const Session::Clock> sessionClock = Session::Clock::Steady();
+  // Runs the position timer; none: the client makes its own on the steady clock.
+  std::shared_ptr<Zuq::Comm::TimerService> timers;
+};
+
+// The part of the network client that is not about the API server: connection settings, the
+// main-thread queue, the server clock and the routine runner.
+//
+// Threads: every member is used on the main thread only, except what `Shared` holds, which the
+// sessions' dispatcher threads reach. Work those threads hand to scene code goes through the
+// queue, which only this component drains (OnFrame) and which it closes when it is destroyed, so
+// a queued action may use the component.
+class NetworkClientCommon : public Zuq::Engine::Component {
+ public:
+  static constexpr std::int64_t MASTER_BOT_UID = 0;
+  static constexpr std::uint8_t REQUEST_CID = 0;
+  static constexpr std::uint8_t RESPONSE_CID = 1;
+  static constexpr std::int32_t INVALID_ROOM_ID = 0;
+  static constexpr std::uint16_t DefaultPort = 12340;
+  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
+
+  ~NetworkClientCommon() override;
+
+  struct EnterRoomResult {
+    // MultiAPI::GeneralResponse Success when the room was entered; otherwise the failing step's
+    // response, or none.
+    Session::ResponsePtr Response;
+    std::int32_t AreaId = INVALID_ROOM_ID;
+  };
+
+  // Raised on the main thread.
+  std::function<void(NetworkView&)> OnNetworkViewCreated;
+  std::function<void()> OnNrtDisconnected;
+  std::function<void()> OnRtDisconnected;
+
+  // The position timer's period, applied from the next room entry.
+  std::int32_t updateIntervalInMilliseconds = 200;
+
+  // Connection settings, set by the connection flow before Login.
+  std::string ServerAddress;
+  std::uint16_t ServerPort = DefaultPort;
+  bool UseSsl = false;
+  std::optional<std::string> HostNameFormat;
+  std::vector<std::uint8_t> Guid;
+  std::vector<std::uint8_t> Key;
+  std::string RegionId;
+  std::string LanguageId;
+
+  // Set by the login's result (on a dispatcher thread), read on any thread.
+  bool UseIpv6() const { return _shared->useIpv6.load(std::memory_order_acquire); }
+  std::int64_t UserId() const { return _shared->userId.load(std::memory_order_acquire); }
+
+  // None until the first login succeeds; set on the main thread before the login's callback.
+  const std::optional<CustomClock>& NetworkClock() const { return _networkClock; }
+
+  // Any thread: runs the action on the main thread in a later frame.
+  void LazilyExecute(std::function<void()> action) { _shared->queue->Post(std::move(action)); }
+  template <class T>
+  std::shared_ptr<util::LazyCallback<T>> GetLazyCallback(std::function<void(T)> callback) {
+    return util::LazyCallback<T>::Create(_shared->queue, std::move(callback));
+  }
+
+  util::RoutineRunner& Routines() { return _routineRunner; }
+
+  NetworkPlayer& GetNetworkPlayer() const { return *_shared->player; }
+  Zuqg::Protocol::Multi::Float3 PositionOffset() const { return _shared->rt->PositionOffset(); }
+  void PositionOffset(const Zuqg::Protocol::Multi::Float3& offset) {
+    _shared->rt->PositionOffset(offset);
+  }
+  bool IsZeroPositionForced() const { return _shared->rt->IsZeroPositionForced(); }
+  void IsZeroPositionForced(bool forced) { _shared->rt->IsZeroPositionForced(forced); }
+  const std::shared_ptr<InternalApi::RtPacketProcessor>& RtPacketProcessor() const {
+    return _shared->rt;
+  }
+
+  // Main thread: the views of the users of the last frame with positions.
+  NetworkView* GetNetworkView(std::int64_t userId) const;
+  std::vector<std::int64_t> OthersUserIdList() const;
+
+ protected:
+  explicit NetworkClientCommon(NetworkClientOptions options);
+
+  // What the dispatcher threads reach; it outlives the component while they use it.
+  struct Shared {
+    std::shared_ptr<util::CallbackQueue> queue = std::make_shared<util::CallbackQueue>();
+    std::atomic<std::int64_t> userId{0};
+    std::atomic<bool> useIpv6{false};
+    std::shared_ptr<InternalApi::RtPacketProcessor> rt;
+    std::shared_ptr<NetworkPlayer> player = std::make_shared<NetworkPlayer>();
+    std::atomic<Zuq::Comm::TimerId> tickTimer{0};
+    std::shared_ptr<DropHook> rtDropHook = std::make_shared<DropHook>();
+  };
+
+  // What the room entry's later steps use on the dispatcher threads, taken on the main thread.
+  struct RoomContext {
+    NetworkClientCommon* owner;  // used only by queued actions
+    std::shared_ptr<Shared> shared;
+    std::weak_ptr<Zuq::Comm::TimerService> timers;
+    bool useSsl;
+    std::int32_t interval;
+    std::optional<std::string> hostNameFormat;
+  };
+  RoomContext MakeRoomContext();
+  // On a dispatcher thread: the real-time hello, then the start of the room.
+  static void ConnectToRt(const RoomContext& context, const std::string& serverAddress,
+                          std::int32_t port, const std::vector<std::uint8_t>& rtToken,
+                          std::int32_t areaId,
+                          std::shared_ptr<util::LazyCallback<EnterRoomResult>> callback);
+
+  void OnFrame() override;
+  void OnDestroyed() override;
+
+  // Main thread.
+  void SetNetworkClock(std::int64_t serverTimeMs);
+  void ApplyPositions(std::vector<Zuqg::Protocol::Multi::UserPosition> users);
+  void InvokeOnRtDisconnected();
+
+  const NetworkClientOptions _options;
+  const std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
+
+ private:
+  std::optional<CustomClock> _networkClock;
+  util::RoutineRunner _routineRunner;
+  std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>> _networkViews;  // main thread
+  std::shared_ptr<Zuq::Comm::TimerService> _timers;
+};
+
+// The component through which scene code reaches the servers.
+class NetworkClient : public NetworkClientCommon {
+ public:
+  struct LoginResult {
+    // Api::GeneralResponse Success when the login and the API hello succeeded; otherwise the
+    // failing step's response, or none when a request was left without an answer.
+    Session::ResponsePtr Response;
+  };
+
+  explicit NetworkClient(NetworkClientOptions options = {});
+  ~NetworkClient() override;
+
+  // Main thread. Throws std::invalid_argument for a GUID or key that is not 16 bytes (the
+  // callback is then never called). The callback runs on the main thread.
+  void Login(std::function<void(LoginResult)> callback);
+  void Login(std::function<void(bool)> callback);
+  std::shared_ptr<util::FutureWithOneTypeResult<bool>> LoginAsFuture();
+  std::shared_ptr<util::FutureWithOneTypeResult<LoginResult>> LoginAsFuture2();
+
+  // Closes the API session, then the real-time session; the callback runs where the last
+  // disconnection completes (a dispatcher thread), not on the main thread.
+  void Shutdown(std::function<void()> callback);
+  std::shared_ptr<util::FutureWithoutResponse> ShutdownAsFuture();
+
+  const std::shared_ptr<InternalApi::API>& API() const { return _api; }
+
+  // Main thread: asks the API server for a room (any area when the id is negative), greets the
+  // real-time server, activates the player and starts the position timer. The callback runs on
+  // the main thread.
+  void EnterRoom(std::int32_t areaId, std::function<void(EnterRoomResult)> callback);
+  void EnterRoom(std::int32_t areaId, std::function<void(bool)> callback);
+  std::shared_ptr<util::FutureWithOneTypeResult<bool>> EnterRoomAsFuture(std::int32_t areaId);
+  std::shared_ptr<util::FutureWithOneTypeResult<EnterRoomResult>> EnterRoomAsFuture2(
+      std::int32_t areaId);
+
+ protected:
+  void OnFrame() override;
+  void OnDestroyed() override;
+
+ private:
+  struct LoginContext {
+    NetworkClient* owner;  // used only by queued actions
+    std::shared_ptr<Shared> shared;
+    std::shared_ptr<InternalApi::API> api;
+    std::weak_ptr<DropHook> nrtDropHook;
+    bool useSsl;
+    std::shared_ptr<util::LazyCallback<LoginResult>> callback;
+  };
+  static void OnLoginOutcome(const LoginContext& context,
+                             const LoginSequence::CallbackResponse& outcome);
+
+  const std::shared_ptr<InternalApi::API> _api;
+  std::shared_ptr<LoginSequence> _loginSequence;  // the attempt under way, polled each frame
+  std::shared_ptr<DropHook> _nrtDropHook = std::make_shared<DropHook>();
+};
+
+}  // namespace ZuqgNetworkClient

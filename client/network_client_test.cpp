@@ -1,0 +1,362 @@
+#include "client/network_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "client/test_support.h"
+#include "devserver/server.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace ZuqgNetworkClient {
+namespace {
+
+using namespace testing;
+using Zuq::DevServer::EventKind;
+using Zuq::DevServer::Reply;
+using Zuq::DevServer::Role;
+using Zuq::DevServer::ServerOptions;
+using Zuq::DevServer::VenueServer;
+namespace A = Zuqg::Protocol::Api;
+
+constexpr std::int16_t kHello = 0x0001;
+constexpr std::int16_t kLoginWithServerTime = 5;
+const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
+
+ServerOptions Options() {
+  ServerOptions options;
+  options.accounts = {kAccount};
+  options.tick = std::chrono::milliseconds(0);
+  return options;
+}
+
+Zuq::Engine::WorldOptions RealTime() {
+  Zuq::Engine::WorldOptions options;
+  options.clock = std::make_unique<Zuq::Engine::SystemClock>();
+  return options;
+}
+
+// A world with one client, signed up for the test server's account.
+struct ClientWorld {
+  Zuq::Engine::World world{RealTime()};
+  NetworkClient& client;
+  std::thread::id mainThread = std::this_thread::get_id();
+
+  explicit ClientWorld(VenueServer& server, NetworkClientOptions options = {})
+      : client(world.CreateObject("Network").AddComponent<NetworkClient>(std::move(options))) {
+    client.ServerAddress = server.host();
+    client.ServerPort = server.port(Role::Login);
+    client.Guid = ToVector(kAccount.guid);
+    client.Key = ToVector(kAccount.key);
+    client.RegionId = "JP";
+    client.LanguageId = "ja";
+  }
+
+  // Runs frames until `done` holds, waiting for the network between them (bounded, real time).
+  bool StepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+};
+
+TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  std::optional<std::thread::id> callbackThread;
+  bool clockSetFirst = false;
+  Session::ResponsePtr response;
+  w.client.Login(std::function<void(NetworkClient::LoginResult)>([&](auto result) {
+    callbackThread = std::this_thread::get_id();
+    clockSetFirst = w.client.NetworkClock().has_value();
+    response = result.Response;
+  }));
+  ASSERT_TRUE(w.StepUntil([&] { return callbackThread.has_value(); }));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->ResultStatus(), 0);
+  EXPECT_EQ(*callbackThread, w.mainThread);
+  EXPECT_TRUE(clockSetFirst);
+  EXPECT_EQ(w.client.UserId(), 42);
+  EXPECT_FALSE(w.client.UseIpv6());
+
+  // The clock follows the server's (here the wall clock) from the login on.
+  ASSERT_TRUE(w.client.NetworkClock());
+  w.world.Step();
+  const auto skew =
+      w.client.NetworkClock()->Current() -
+      std::chrono::time_point_cast<CustomClock::Ticks>(std::chrono::system_clock::now());
+  EXPECT_LT(std::chrono::abs(skew), std::chrono::milliseconds(50));
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Request, kHello), 1u);
+}
+
+TEST(NetworkClientTest, FailuresNameTheFailingStep) {
+  VenueServer server(Options());
+  struct Case {
+    Role role;
+    std::int16_t command;
+    std::int16_t status;
+  };
+  for (const Case c :
+       {Case{Role::Login, kLoginWithServerTime, 503}, Case{Role::Api, kHello, 1003}}) {
+    server.Script(c.role, c.command, Reply{.status = c.status, .times = 2});
+    ClientWorld w(server);
+    const auto future = w.client.LoginAsFuture2();
+    const auto asBool = w.client.LoginAsFuture();
+    ASSERT_TRUE(w.StepUntil([&] { return future->IsComplete() && asBool->IsComplete(); }));
+    ASSERT_TRUE(future->Response().Response);
+    EXPECT_EQ(future->Response().Response->ResultStatus(), c.status);
+    EXPECT_FALSE(asBool->Response());
+  }
+}
+
+TEST(NetworkClientTest, LossOfTheApiConnectionRaisesTheEventOnceOnTheMainThread) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  int raised = 0;
+  std::thread::id raisedOn;
+  w.client.OnNrtDisconnected = [&] {
+    ++raised;
+    raisedOn = std::this_thread::get_id();
+  };
+  // Two logins arm the handler twice; one loss still raises the event once.
+  for (int i = 0; i < 2; ++i) {
+    const auto future = w.client.LoginAsFuture2();
+    ASSERT_TRUE(w.StepUntil([&] { return future->IsComplete(); }));
+  }
+  ASSERT_TRUE(server.CloseClient(Role::Api, 42));
+  ASSERT_TRUE(w.StepUntil([&] { return raised > 0; }));
+  w.world.StepFrames(5);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(raisedOn, w.mainThread);
+}
+
+TEST(NetworkClientTest, WrongCredentialLengthThrowsToTheCaller) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  w.client.Key.resize(15);
+  EXPECT_THROW(w.client.LoginAsFuture2(), std::invalid_argument);
+}
+
+TEST(NetworkClientTest, ShutdownOfANeverSignedInClientCompletes) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  const auto future = w.client.ShutdownAsFuture();
+  ASSERT_TRUE(w.StepUntil([&] { return future->IsComplete(); }));
+}
+
+}  // namespace
+}  // namespace ZuqgNetworkClient
+
+namespace ZuqgNetworkClient {
+namespace {
+
+constexpr std::int16_t kPosition = 0;
+
+struct RoomWorld {
+  std::shared_ptr<Zuq::Comm::FakeClock> timerClock = std::make_shared<Zuq::Comm::FakeClock>();
+  std::shared_ptr<Zuq::Comm::TimerService> timers =
+      std::make_shared<Zuq::Comm::TimerService>(timerClock);
+  VenueServer& server;
+  ClientWorld w;
+
+  explicit RoomWorld(VenueServer& s) : server(s), w(s, NetworkClientOptions{.timers = timers}) {}
+
+  bool SignIn() {
+    const auto login = w.client.LoginAsFuture2();
+    return w.StepUntil([&] { return login->IsComplete(); }) &&
+           Zuqg::Protocol::ResponseExtensions::IsSuccess(login->Response().Response);
+  }
+  // Advances the position timer's clock and waits for the n-th position packet (from 0).
+  bool Tick(std::size_t nth) {
+    timerClock->Advance(std::chrono::milliseconds(200));
+    timers->Sync();
+    return server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, nth).has_value();
+  }
+};
+
+ServerOptions RoomOptions() {
+  ServerOptions options = Options();
+  options.areas = {{1, 100, false}, {7, 100, false}};
+  return options;
+}
+
+Zuqg::Protocol::Multi::PlayerPosition PositionOf(const Zuq::DevServer::Record& record) {
+  Zuq::Comm::IO::ByteStringReader reader(
+      Zuq::Comm::IO::ByteString(std::vector<std::uint8_t>(record.body.begin(), record.body.end())));
+  return Zuqg::Protocol::Multi::PlayerPosition::Read(reader);
+}
+
+TEST(NetworkClientRoomTest, EntersTheRoomAndSendsItsPositionAtOnceThenEveryPeriod) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  bool activatedOnMain = false;
+  r.w.client.GetNetworkPlayer().OnUpdate = [&](NetworkPlayer& player) {
+    activatedOnMain = player.IsActive() && std::this_thread::get_id() == r.w.mainThread;
+  };
+  r.w.client.GetNetworkPlayer().Position({1, 2, 3});
+  r.w.client.PositionOffset({100, 0, 0});
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  ASSERT_TRUE(room->Response().Response);
+  EXPECT_EQ(room->Response().Response->ResultStatus(), 0);
+  EXPECT_EQ(room->Response().AreaId, 7);
+  EXPECT_TRUE(activatedOnMain);
+  EXPECT_EQ(r.w.client.GetNetworkPlayer().UserId(), 42);
+
+  // The first packet goes out with the hello's answer: zero position, counter 0.
+  const auto first = server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body.size(), 30u);
+  EXPECT_EQ(PositionOf(*first).Position, (Zuqg::Protocol::Multi::Float3{0, 0, 0}));
+  EXPECT_EQ(PositionOf(*first).Timestamp, 0);
+
+  // Then one per 200 ms of the timer's clock, nothing in between.
+  r.timerClock->Advance(std::chrono::milliseconds(199));
+  r.timers->Sync();
+  ASSERT_TRUE(r.Tick(1));
+  EXPECT_EQ(server.recorder().Count(Role::Realtime, EventKind::Request, kPosition), 2u);
+  // Running frames end the zero-position lock; later packets carry position plus offset.
+  for (int i = 0; i < 3; ++i) server.TickNow();
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (r.w.client.IsZeroPositionForced() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(r.w.client.IsZeroPositionForced());
+  bool moved = false;
+  for (std::size_t n = 2; n < 12 && !moved; ++n) {
+    ASSERT_TRUE(r.Tick(n));
+    const auto packet = server.recorder().Requests(Role::Realtime, kPosition).at(n);
+    moved = PositionOf(packet).Position == Zuqg::Protocol::Multi::Float3{101, 2, 3};
+    EXPECT_EQ(PositionOf(packet).Timestamp, static_cast<std::int16_t>(n));
+  }
+  EXPECT_TRUE(moved);
+}
+
+TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  ASSERT_TRUE(Zuqg::Protocol::ResponseExtensions::IsSuccess(room->Response().Response));
+
+  std::vector<std::string> journal;
+  r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
+    journal.push_back("created " + std::to_string(view.UserId()));
+    view.Attach();
+    view.OnUpdate = [&](NetworkView& v) {
+      journal.push_back("updated " + std::to_string(v.UserId()));
+    };
+    view.OnDeactivated = [&](NetworkView& v) {
+      journal.push_back("deactivated " + std::to_string(v.UserId()));
+    };
+  };
+  int lost = 0;
+  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  server.ScriptRtFrames(42,
+                        {RtFrame{.users = std::vector<RtUser>{{.uid = 11}, {.uid = 12, .x = 2}}},
+                         RtFrame{.users = std::vector<RtUser>{{.uid = 12, .x = 3}, {.uid = 13}}}});
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return r.w.client.GetNetworkView(12) != nullptr; }));
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return r.w.client.GetNetworkView(13) != nullptr; }));
+  EXPECT_EQ(r.w.client.GetNetworkView(11), nullptr);
+  EXPECT_EQ(r.w.client.OthersUserIdList(), (std::vector<std::int64_t>{12, 13}));
+  EXPECT_NEAR(r.w.client.GetNetworkView(12)->GetUserPosition().Position.X, 3, 0.01);
+  EXPECT_EQ(journal, (std::vector<std::string>{"created 11", "created 12", "updated 12",
+                                               "created 13", "deactivated 11", "deactivated 11"}));
+
+  ASSERT_TRUE(server.CloseClient(Role::Realtime, 42));
+  ASSERT_TRUE(r.w.StepUntil([&] { return lost > 0; }));
+  r.w.world.StepFrames(3);
+  EXPECT_EQ(lost, 1);
+  EXPECT_TRUE(r.w.client.OthersUserIdList().empty());
+  EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
+}
+
+// Waits (bounded, real time) until the condition holds, without stepping frames.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(NetworkClientRoomTest, ZeroPositionLockCountsRunningFramesAndResetsOnOthers) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  const auto& rt = *r.w.client.RtPacketProcessor();
+  EXPECT_TRUE(rt.IsZeroPositionForced());
+  // PrivateSpace counts like Running (2 -> 1), GetSet sets the counter to 0, the next Running
+  // frame ends the lock.
+  server.ScriptRtStates(42, {5, 2, 3});
+  struct Step {
+    std::int16_t state;
+    bool forced;
+  };
+  for (const Step step : {Step{5, true}, Step{2, true}, Step{3, false}}) {
+    server.TickNow();
+    ASSERT_TRUE(WaitUntil([&] { return rt.ServerState() == step.state; })) << step.state;
+    ASSERT_TRUE(WaitUntil([&] { return rt.IsZeroPositionForced() == step.forced; })) << step.state;
+  }
+}
+
+TEST(NetworkClientRoomTest, FrameEndingAfterTheOwnPositionChangesNoView) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  std::vector<std::string> journal;
+  r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
+    journal.push_back("created");
+    view.OnUpdate = [&](NetworkView&) { journal.push_back("updated"); };
+    view.OnDeactivated = [&](NetworkView&) { journal.push_back("deactivated"); };
+  };
+  using Zuq::DevServer::RtCut;
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  server.ScriptRtFrames(42, {RtFrame{.users = std::vector<RtUser>{{.uid = 11}}},
+                             RtFrame{.cut = RtCut::AfterOwnPosition},
+                             RtFrame{.users = std::vector<RtUser>{{.uid = 11}}},
+                             RtFrame{.users = std::vector<RtUser>{}}});
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return journal.size() >= 1; }));
+  server.TickNow();  // cut short: no update at all, not an empty one
+  for (std::size_t expected : {2u, 3u}) {
+    server.TickNow();
+    ASSERT_TRUE(r.w.StepUntil([&] { return journal.size() >= expected; }));
+  }
+  EXPECT_EQ(journal, (std::vector<std::string>{"created", "updated", "deactivated"}));
+  EXPECT_TRUE(r.w.client.OthersUserIdList().empty());
+}
+
+TEST(NetworkClientRoomTest, RefusedLobbyFailsWithAreaZero) {
+  VenueServer server(RoomOptions());
+  server.Script(Role::Api, 0x0003, Reply{.status = 401});
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  const auto room = r.w.client.EnterRoomAsFuture2(7);
+  ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+  ASSERT_TRUE(room->Response().Response);
+  EXPECT_EQ(room->Response().Response->ResultStatus(), 401);
+  EXPECT_EQ(room->Response().AreaId, 0);
+}
+
+}  // namespace
+}  // namespace ZuqgNetworkClient

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/sequence_outcome.h"
+#include "client/session.h"
+#include "protocol/multi/multi.h"
+
+namespace ZuqgNetworkClient::InternalApi {
+
+// The session to the real-time server. Once greeted it sends the own position on every tick and
+// reads every frame the server sends: its state, acknowledgements, the hello's answer and the
+// nearby users, which it turns into absolute positions for OnPosUpdate.
+//
+// Threads: frames are parsed on the dispatcher thread and ticks run on the position timer's
+// thread, both under the session's lock, which guards the counter, the last built position, the
+// offset and the zero-position counter; the flags are atomic. Position packets go to the
+// connection's pump, so no socket write happens under the lock.
+class RtPacketProcessor final : public Session {
+ public:
+  using Float3 = Zuqg::Protocol::Multi::Float3;
+  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
+  using PosUpdate = std::function<void(std::int16_t serverFrame, std::vector<UserPosition>)>;
+
+  static constexpr std::int32_t WaitingCounterInitial = 2;
+
+  // Wraps each whole frame body, so that every frame reaches the frame parser.
+  class Decoder final : public Zuq::Comm::Decoder {
+   public:
+    Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Response>> DecodeResponse(
+        Zuq::Comm::IO::ByteStringReader& reader) override;
+    Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>> DecodeRequest(
+        Zuq::Comm::IO::ByteStringReader& reader) override;
+  };
+
+  explicit RtPacketProcessor(std::shared_ptr<const Clock> clock = Clock::Steady());
+
+  // Set once, before the first connection; called on the dispatcher thread.
+  PosUpdate OnPosUpdate;
+
+  void Hello(
+      const std::vector<std::uint8_t>& agentToken,
+      std::function<void(std::shared_ptr<const Zuqg::Protocol::Multi::HelloResponse>)> onSuccess);
+
+  // Builds the own position and, while active, sends it; answers the counter used (the current
+  // one, unchanged, while inactive). Throws when exParam is shorter than 10 bytes, after the
+  // counter has advanced; nothing is sent then.
+  std::int16_t Tick(const Float3& position, std::int16_t direction, std::int16_t userState,
+                    const std::vector<std::uint8_t>& exParam);
+
+  Float3 PositionOffset() const;
+  void PositionOffset(const Float3& offset);
+  bool IsZeroPositionForced() const;
+  void IsZeroPositionForced(bool forced);
+  bool IsRtActive() const { return _isRtActive.load(std::memory_order_acquire); }
+  std::int16_t ServerState() const { return _serverState.load(std::memory_order_acquire); }
+
+ protected:
+  void OnDisconnectedInternal() override;
+  Callback GetNotificationCallback(const ResponsePtr& response) override;
+
+ private:
+  // Under the lock.
+  std::int16_t BuildMyPositionLocked(const Float3& position, std::int16_t direction,
+                                     std::int16_t userState,
+                                     const std::vector<std::uint8_t>& exParam);
+  void SendMyPositionLocked();
+  void ActivateLocked();
+
+  Zuqg::Protocol::Multi::MultiProtocolDecoder _multiProtocolDecoder;
+  // Under the lock:
+  std::int16_t _positionTimeStamp = 0;
+  Zuqg::Protocol::Multi::PlayerPosition _myPosition;
+  Float3 _positionOffset;
+  std::int32_t _waitingCounter = 0;
+  // Also set without the lock by their setters:
+  std::atomic<bool> _isZeroPositionForced{false};
+  std::atomic<bool> _isRtActive{false};
+  std::atomic<std::int16_t> _serverState{0};
+};
+
+}  // namespace ZuqgNetworkClient::InternalApi
+
+namespace ZuqgNetworkClient {
+
+// Connects the real-time session and greets it with the room's token. The outcome arrives on the
+// real-time dispatcher thread, or on the polling thread after the hello's time-out.
+class RtHelloSequence : public std::enable_shared_from_this<RtHelloSequence> {
+ public:
+  struct CallbackResponse {
+    Session::ResponsePtr Response;
+  };
+  using Callback = std::function<void(const CallbackResponse&)>;
+
+  static std::shared_ptr<RtHelloSequence> Create(std::shared_ptr<InternalApi::RtPacketProcessor> rt,
+                                                 std::string serverAddress, std::int32_t port,
+                                                 bool useSsl, bool useIpv6,
+                                                 std::vector<std::uint8_t> rtToken,
+                                                 Callback callback);
+  void Execute();
+
+ private:
+  RtHelloSequence() = default;
+  void OnConnected(bool connected);
+  void Finish(Session::ResponsePtr response);
+
+  std::shared_ptr<InternalApi::RtPacketProcessor> _rt;
+  Callback _callback;
+  std::string _serverAddress;
+  std::int32_t _port = 0;
+  bool _useSsl = false;
+  bool _useIpv6 = false;
+  std::vector<std::uint8_t> _rtToken;
+  SequenceOutcome _outcome;
+};
+
+}  // namespace ZuqgNetworkClient
