@@ -148,6 +148,30 @@ TEST(LoginSequenceTest, LostConnectionOrSilentServerFinishesWithNoResponse) {
   EXPECT_FALSE(outcome->Response);
 }
 
+TEST(LoginSequenceTest, StalledTlsHandshakeIsGivenUpAfterTheTimeOut) {
+  ServerOptions options = Options();
+  options.login_tls = true;
+  VenueServer server(options);
+  server.SetConnectionFaults(Role::Login, {.stop_reading_after = 0});
+  auto clock = std::make_shared<Zuq::Comm::FakeClock>();
+  Slot<Outcome> outcome;
+  auto sequence = LoginSequence::Create(
+      server.host(), server.port(Role::Login), true, std::nullopt, ToVector(kAccount.guid),
+      ToVector(kAccount.key), "JP", "ja", [&](const Outcome& o) { outcome.Set(o); }, clock);
+  sequence->Execute();
+  // Each attempt (IPv4, then the IPv6 retry) waits on a server that reads nothing.
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(server.recorder().WaitForEvent(Role::Login, EventKind::Connected, kWait, attempt));
+    sequence->Polling();
+    EXPECT_EQ(outcome.Sets(), 0);
+    clock->Advance(std::chrono::seconds(21));
+    sequence->Polling();
+  }
+  const auto result = outcome.Wait();
+  ASSERT_TRUE(result && result->Response);
+  EXPECT_EQ(result->Response->ResultStatus(), 1);
+}
+
 TEST(LoginSequenceTest, UnfillableHostFormatIsAConnectionFailure) {
   VenueServer server(Options());
   Attempt attempt(server.host(), server.port(Role::Login), std::string("{4}.example"));

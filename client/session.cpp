@@ -175,6 +175,7 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   switch (SessionState()) {
     case State::Idle:
       _state.store(State::Connecting, std::memory_order_release);
+      _connectStartedAt = Now();
       _connection = std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _validator,
                                                  _decoder, _context);
       _connection->Start();
@@ -396,6 +397,15 @@ void Session::Polling() {
     return std::chrono::duration_cast<Clock::Duration>(
         std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(count));
   };
+
+  // A connect (with its TLS handshake) that has not completed within the time-out is given up:
+  // the socket stops and the attempt fails like a refused one.
+  if (SessionState() == State::Connecting && _connection &&
+      IsAtOrBefore(_connectStartedAt, now - ticks(_timeoutTicks))) {
+    _connectStartedAt = kNone;
+    _connection->StopSocket();
+    return;
+  }
 
   // Keep-alive: after the interval without a send, or, on a connected session, once after a
   // silence that is still well inside the limit of the availability check.

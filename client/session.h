@@ -124,8 +124,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete);
   void Disconnect(Callback onDisconnectComplete = nullptr);
 
-  // Called once per frame on the main thread for the API session: keep-alive, the availability
-  // check and at most one request time-out. A timed-out callback runs on the calling thread.
+  // Called once per frame on the main thread for the API session (and, by the client, for the
+  // login attempt and the real-time session): a connect or TLS handshake still unfinished after
+  // the time-out is given up, then keep-alive, the availability check and at most one request
+  // time-out. A timed-out callback runs on the calling thread.
   void Polling();
 
   // Ends the session for good: the connection is dropped, pending requests and connect and
@@ -215,6 +217,7 @@ class Session : public std::enable_shared_from_this<Session> {
   TimePoint _oldestTaskTimestamp;
   TimePoint _latestTaskTimestamp;
   TimePoint _latestResponseTimestamp;
+  TimePoint _connectStartedAt;         // of the attempt under way
   bool _silenceKeepAliveSent = false;  // since the latest arrival
   std::int64_t _timeoutTicks = TimeoutDefault * TicksPerSecond;
   std::int64_t _keepAliveIntervalTicks = KeepAliveIntervalDefault * TicksPerSecond;
