@@ -69,16 +69,19 @@ IPEndPoint IPEndPoint::AsV6() const {
   return mapped;
 }
 
-std::string IPEndPoint::ToString() const {
+std::string IPEndPoint::Address() const {
   char text[INET6_ADDRSTRLEN] = {};
-  if (Family() == AF_INET) {
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&_storage)->sin_addr, text,
-              sizeof text);
-    return std::string(text) + ":" + std::to_string(Port());
-  }
-  inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_addr, text,
-            sizeof text);
-  return "[" + std::string(text) + "]:" + std::to_string(Port());
+  const void* address =
+      Family() == AF_INET
+          ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&_storage)->sin_addr)
+          : &reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_addr;
+  inet_ntop(Family(), address, text, sizeof text);
+  return text;
+}
+
+std::string IPEndPoint::ToString() const {
+  if (Family() == AF_INET) return Address() + ":" + std::to_string(Port());
+  return "[" + Address() + "]:" + std::to_string(Port());
 }
 
 }  // namespace Zuq::Comm

@@ -26,6 +26,8 @@ class IPEndPoint {
   IPEndPoint WithPort(std::uint16_t port) const;
   // The same end point as an IPv6 address: an IPv4 one becomes its mapped form ::ffff:a.b.c.d.
   IPEndPoint AsV6() const;
+  // The address alone: "127.0.0.1", "::1".
+  std::string Address() const;
   // "127.0.0.1:80", "[::1]:80".
   std::string ToString() const;
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "comm/byte_string.h"
+#include "comm/holder.h"
+#include "comm/ip_end_point.h"
 #include "comm/object.h"
 #include "comm/option.h"
 
@@ -33,5 +35,9 @@ class ForwardedBytes : public Object {
   explicit ForwardedBytes(Option<IO::ByteString> bytes) : Bytes(std::move(bytes)) {}
   Option<IO::ByteString> Bytes;
 };
+
+// A datagram: the end point it comes from or goes to, and its bytes. An empty end point stands
+// for a missing target (a send to it is refused with an error line).
+using EndPointBytes = Pair<Option<IPEndPoint>, IO::ByteString>;
 
 }  // namespace Zuq::Comm

@@ -1,65 +1,14 @@
 #include "comm/tcp.h"
 
-#include <cxxabi.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 
-#include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 #include "comm/logger.h"
 #include "comm/matcher.h"
 
 namespace Zuq::Comm {
-
-namespace {
-
-// "<failure type>: <message>", naming the kind of failure as the log line must.
-std::string FailureText(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return text + ": " + e.what();
-}
-
-}  // namespace
-
-Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddress(const std::string& host,
-                                                            std::int32_t port) {
-  return GetHostAddressTypeOf(host, port, AF_INET);
-}
-
-Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddressV6(const std::string& host,
-                                                              std::int32_t port) {
-  return GetHostAddressTypeOf(host, port, AF_INET6);
-}
-
-Either<SocketError, Option<IPEndPoint>> Tcp::GetHostAddressTypeOf(const std::string& host,
-                                                                  std::int32_t port, int family) {
-  using Result = Either<SocketError, Option<IPEndPoint>>;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-  if (status != 0) {
-    SocketError error{status, gai_strerror(status)};
-    Logger::Warn("{0}", error.Message);
-    return Result::Left(std::move(error));
-  }
-  Option<IPEndPoint> first;
-  for (addrinfo* a = found; a != nullptr && first.IsEmpty(); a = a->ai_next) {
-    if (family != AF_UNSPEC && a->ai_family != family) continue;
-    if (auto endPoint = IPEndPoint::FromSockAddr(a->ai_addr, a->ai_addrlen)) {
-      first = Some(endPoint->WithPort(static_cast<std::uint16_t>(port)));
-    }
-  }
-  freeaddrinfo(found);
-  return Result::Right(std::move(first));
-}
 
 bool SocketExtensions::IsConnected(int socket) {
   pollfd waiting{socket, POLLIN, 0};
@@ -73,95 +22,18 @@ bool SocketExtensions::IsConnected(int socket) {
 }
 
 std::shared_ptr<Tcp> Tcp::Create(ActorRefPtr handler) {
-  std::shared_ptr<Tcp> tcp(new Tcp());
-  tcp->_handler = std::move(handler);
-  return tcp;
+  return std::shared_ptr<Tcp>(new Tcp(std::move(handler)));
 }
 
 Tcp::~Tcp() = default;
 
-ActorRefPtr Tcp::Handler() const {
-  std::lock_guard lock(_refsMutex);
-  return _handler;
-}
-
-void Tcp::SetHandler(ActorRefPtr handler) {
-  std::shared_ptr<ISocketDelegate> delegate;
-  {
-    std::lock_guard lock(_refsMutex);
-    delegate = _delegate;
-    if (!delegate) _handler = std::move(handler);
-  }
-  if (delegate) delegate->SetHandler(std::move(handler));
-}
-
-std::shared_ptr<ISocketDelegate> Tcp::Delegate() const {
-  std::lock_guard lock(_refsMutex);
-  return _delegate;
-}
-
-void Tcp::SetDelegate(std::shared_ptr<ISocketDelegate> delegate) {
-  ActorRefPtr handler;
-  {
-    std::lock_guard lock(_refsMutex);
-    _delegate = delegate;
-    handler = _handler;
-  }
-  if (delegate) {
-    delegate->SetSocket(shared_from_this());
-    delegate->SetHandler(handler);
-  }
-}
-
-std::optional<IPEndPoint> Tcp::EndPoint() const {
-  std::lock_guard lock(_refsMutex);
-  return _endPoint;
-}
-
-void Tcp::SetEndPoint(IPEndPoint endPoint) {
-  std::lock_guard lock(_refsMutex);
-  _endPoint = std::move(endPoint);
-}
-
-ActorRefPtr Tcp::Next() const {
-  std::lock_guard lock(_refsMutex);
-  if (_delegate) return _delegate;
-  return _handler;
-}
-
-void Tcp::Start(std::string host, std::int32_t port) {
-  {
-    std::lock_guard lock(_refsMutex);
-    _host = std::move(host);
-    _port = port;
-  }
-  Start();
-}
-
-void Tcp::Start(IPEndPoint endPoint) {
-  SetEndPoint(std::move(endPoint));
-  Start();
-}
-
-void Tcp::Start() {
-  if (_started.exchange(true) && !_stopOnce) {
-    Logger::Warn("TCP Socket:already started");
-    return;
-  }
-  _stopOnce = false;
-  _isTerminated = false;
-  Clear();
-  Freeze(false);
-
+void Tcp::InitializeSocket() {
+  const Target stored = StoredTarget();
   SocketIo::Target target;
-  {
-    std::lock_guard lock(_refsMutex);
-    target.endPoint = _endPoint;
-    target.host = _host;
-    target.port = static_cast<std::uint16_t>(_port);
-    if (!_endPoint && (_host.empty() || _port <= 0 || _port > 65535)) {
-      target.host.clear();
-    }
+  target.endPoint = stored.endPoint;
+  target.port = static_cast<std::uint16_t>(stored.port);
+  if (stored.endPoint || (!stored.host.empty() && stored.port > 0 && stored.port <= 65535)) {
+    target.host = stored.host;
   }
   if (!target.endPoint && target.host.empty()) {
     Logger::Error("TCP Socket:Invalid connection request");
@@ -176,33 +48,9 @@ void Tcp::Start() {
   _io.Start(std::move(target), options, *this, shared_from_this());
 }
 
-void Tcp::Stop() {
-  if (_stopOnce.exchange(true)) {
-    _io.Join();  // stopped already (perhaps by its own thread, still ending)
-    return;
-  }
-  _isTerminated = true;
-  Freeze(true);
+void Tcp::PostStop() {
   _io.Abort();  // first: it also ends a write that blocks while an event is being told
-  try {
-    {
-      std::lock_guard delivering(_deliveryMutex);
-      if (ActorRefPtr next = Next())
-        next->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Disconnected));
-    }
-    if (ActorRefPtr handler = Handler()) {
-      handler->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Closed));
-    }
-  } catch (const std::exception& e) {
-    Logger::Error("TCP Socket:failure while stopping: {0}", e.what());
-  }
-  _io.Join();  // the socket is closed and its thread gone when Stop returns
-}
-
-void Tcp::Deliver(const Msg& message) {
-  std::lock_guard delivering(_deliveryMutex);
-  if (_isTerminated) return;
-  if (ActorRefPtr next = Next()) next->Tell(shared_from_this(), message);
+  DeliverDisconnected();
 }
 
 void Tcp::Tell(ActorRefPtr sender, Msg message) {
@@ -212,9 +60,11 @@ void Tcp::Tell(ActorRefPtr sender, Msg message) {
         if (delegate && sender != delegate) {
           delegate->Tell(shared_from_this(), MakeMsg<ForwardedBytes>(Some(bytes)));
         } else {
-          Write(OutgoingFilter ? OutgoingFilter(bytes) : bytes);
+          Write(Filtered(bytes));
         }
       })
+      // A datagram-style send: on a connection its bytes go to the connected peer.
+      .Case<EndPointBytes>([&](const EndPointBytes& datagram) { Write(Filtered(datagram.Second)); })
       .Case<SocketMessage>([&](SocketMessage event) {
         // Answered whatever the socket's state, as callers of this query expect.
         if (event == SocketMessage::IsConnected && sender) {

@@ -54,6 +54,25 @@ TEST(TcpTest, WritesWhatItIsToldAndTellsWhatArrives) {
   EXPECT_THAT(c.handler->Events(), ElementsAre("Connected", "bytes", "Disconnected", "Closed"));
 }
 
+TEST(TcpTest, APairOfEndPointAndBytesIsFilteredAndWrittenToTheConnection) {
+  LoopbackServer server;
+  Connection c;
+  c.tcp->OutgoingFilter = [](const IO::ByteString& bytes) {
+    std::vector<std::uint8_t> flat = bytes.ToArray();
+    if (flat == Bytes("drop")) return IO::ByteString();
+    flat.insert(flat.begin(), '<');
+    return IO::ByteString(std::move(flat));
+  };
+  c.tcp->Start("127.0.0.1", server.Port());
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(c.handler->WaitFor("Connected"));
+  auto elsewhere = *IPEndPoint::Parse("127.0.0.1", 9);  // the connection's peer gets them
+  c.tcp->Tell(ToMsg(EndPointBytes(Some(elsewhere), IO::ByteString::CopyOf("drop"))));  // nothing
+  c.tcp->Tell(ToMsg(EndPointBytes(None, IO::ByteString::CopyOf("pair"))));
+  c.tcp->Tell(Text("text"));
+  EXPECT_EQ(server.Read(10), Bytes("<pair<text"));
+}
+
 TEST(TcpTest, StopsOnceWhateverStopsIt) {
   Testing::LogCapture log;
   LoopbackServer server;

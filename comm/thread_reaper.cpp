@@ -10,8 +10,7 @@ namespace {
 
 // Owns the threads handed to it and its own thread, which joins them one by one. It is never
 // destroyed, so a thread that hands itself over while the process exits cannot race with its
-// destruction; at exit it joins what it holds and then its own thread. A thread handed over
-// after that is kept, unjoined, until the process ends a moment later.
+// destruction; at exit it joins what it holds and then its own thread.
 class Reaper {
  public:
   Reaper() {
@@ -27,7 +26,9 @@ class Reaper {
     {
       std::lock_guard lock(_lock);
       if (_stopped) {
-        _late.push_back(std::move(thread));
+        // The process is exiting and the reaper has already been joined: the caller is a thread
+        // that has finished its work and is returning, so it is let go rather than left unjoined.
+        thread.detach();
         return;
       }
       _threads.push_back(std::move(thread));
@@ -64,7 +65,6 @@ class Reaper {
   std::mutex _lock;
   std::condition_variable _wake;
   std::deque<std::thread> _threads;
-  std::deque<std::thread> _late;
   bool _stopped = false;
   std::thread _thread;
 };

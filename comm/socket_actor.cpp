@@ -1,0 +1,171 @@
+#include "comm/socket_actor.h"
+
+#include <cxxabi.h>
+#include <netdb.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "comm/logger.h"
+
+namespace Zuq::Comm {
+
+Either<SocketError, Option<IPEndPoint>> SocketActor::GetHostAddress(const std::string& host,
+                                                                    std::int32_t port) {
+  return GetHostAddressTypeOf(host, port, AF_INET);
+}
+
+Either<SocketError, Option<IPEndPoint>> SocketActor::GetHostAddressV6(const std::string& host,
+                                                                      std::int32_t port) {
+  return GetHostAddressTypeOf(host, port, AF_INET6);
+}
+
+Either<SocketError, Option<IPEndPoint>> SocketActor::GetHostAddressTypeOf(const std::string& host,
+                                                                          std::int32_t port,
+                                                                          int family) {
+  using Result = Either<SocketError, Option<IPEndPoint>>;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (status != 0) {
+    SocketError error{status, gai_strerror(status)};
+    Logger::Warn("{0}", error.Message);
+    return Result::Left(std::move(error));
+  }
+  Option<IPEndPoint> first;
+  for (addrinfo* a = found; a != nullptr && first.IsEmpty(); a = a->ai_next) {
+    if (family != AF_UNSPEC && a->ai_family != family) continue;
+    if (auto endPoint = IPEndPoint::FromSockAddr(a->ai_addr, a->ai_addrlen)) {
+      first = Some(endPoint->WithPort(static_cast<std::uint16_t>(port)));
+    }
+  }
+  freeaddrinfo(found);
+  return Result::Right(std::move(first));
+}
+
+std::string SocketActor::FailureText(const std::exception& e) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : typeid(e).name();
+  std::free(name);
+  return text + ": " + e.what();
+}
+
+ActorRefPtr SocketActor::Handler() const {
+  std::lock_guard lock(_refsMutex);
+  return _handler;
+}
+
+void SocketActor::SetHandler(ActorRefPtr handler) {
+  std::shared_ptr<ISocketDelegate> delegate;
+  {
+    std::lock_guard lock(_refsMutex);
+    delegate = _delegate;
+    if (!delegate) _handler = std::move(handler);
+  }
+  if (delegate) delegate->SetHandler(std::move(handler));
+}
+
+std::shared_ptr<ISocketDelegate> SocketActor::Delegate() const {
+  std::lock_guard lock(_refsMutex);
+  return _delegate;
+}
+
+void SocketActor::SetDelegate(std::shared_ptr<ISocketDelegate> delegate) {
+  ActorRefPtr handler;
+  {
+    std::lock_guard lock(_refsMutex);
+    _delegate = delegate;
+    handler = _handler;
+  }
+  if (delegate) {
+    delegate->SetSocket(shared_from_this());
+    delegate->SetHandler(handler);
+  }
+}
+
+std::optional<IPEndPoint> SocketActor::EndPoint() const {
+  std::lock_guard lock(_refsMutex);
+  return _endPoint;
+}
+
+void SocketActor::SetEndPoint(IPEndPoint endPoint) {
+  std::lock_guard lock(_refsMutex);
+  _endPoint = std::move(endPoint);
+}
+
+SocketActor::Target SocketActor::StoredTarget() const {
+  std::lock_guard lock(_refsMutex);
+  return {_endPoint, _host, _port};
+}
+
+ActorRefPtr SocketActor::Next() const {
+  std::lock_guard lock(_refsMutex);
+  if (_delegate) return _delegate;
+  return _handler;
+}
+
+void SocketActor::Start(std::string host, std::int32_t port) {
+  {
+    std::lock_guard lock(_refsMutex);
+    _host = std::move(host);
+    _port = port;
+  }
+  Start();
+}
+
+void SocketActor::Start(IPEndPoint endPoint) {
+  SetEndPoint(std::move(endPoint));
+  Start();
+}
+
+void SocketActor::Start() {
+  if (_started.exchange(true) && !_stopOnce) {
+    Logger::Warn("{0} Socket:already started", Kind());
+    return;
+  }
+  _stopOnce = false;
+  _isTerminated = false;
+  Clear();
+  Freeze(false);
+  InitializeSocket();
+}
+
+void SocketActor::Stop() {
+  if (_stopOnce.exchange(true)) {
+    JoinIo();  // stopped already (perhaps by its own thread, still ending)
+    return;
+  }
+  _isTerminated = true;
+  Freeze(true);
+  try {
+    PostStop();
+    if (ActorRefPtr handler = Handler()) {
+      handler->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Closed));
+    }
+  } catch (const std::exception& e) {
+    Logger::Error("{0} Socket:failure while stopping: {1}", Kind(), e.what());
+  }
+  JoinIo();  // the socket is closed and its thread gone when Stop returns
+}
+
+void SocketActor::Deliver(const Msg& message) {
+  std::lock_guard delivering(_deliveryMutex);
+  if (_isTerminated) return;
+  if (ActorRefPtr next = Next()) next->Tell(shared_from_this(), message);
+}
+
+void SocketActor::DeliverDisconnected() {
+  std::lock_guard delivering(_deliveryMutex);
+  if (ActorRefPtr next = Next()) {
+    next->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Disconnected));
+  }
+}
+
+IO::ByteString SocketActor::Filtered(const IO::ByteString& bytes) const {
+  return OutgoingFilter ? OutgoingFilter(bytes) : bytes;
+}
+
+}  // namespace Zuq::Comm
