@@ -1,13 +1,11 @@
 #include "comm/message_handler.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 #include "comm/byte_string_reader.h"
 #include "comm/logger.h"
 #include "comm/matcher.h"
+#include "comm/object.h"
 
 namespace Zuq::Comm {
 
@@ -15,11 +13,7 @@ namespace {
 
 // The failure's kind and message, the way the log shows it.
 std::string FullText(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return text + ": " + e.what();
+  return TypeName(typeid(e)) + ": " + e.what();
 }
 
 }  // namespace

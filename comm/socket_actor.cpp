@@ -1,12 +1,11 @@
 #include "comm/socket_actor.h"
 
-#include <cxxabi.h>
 #include <netdb.h>
 
-#include <cstdlib>
 #include <typeinfo>
 
 #include "comm/logger.h"
+#include "comm/object.h"
 
 namespace Zuq::Comm {
 
@@ -46,11 +45,7 @@ Either<SocketError, Option<IPEndPoint>> SocketActor::GetHostAddressTypeOf(const 
 }
 
 std::string SocketActor::FailureText(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return text + ": " + e.what();
+  return TypeName(typeid(e)) + ": " + e.what();
 }
 
 ActorRefPtr SocketActor::Handler() const {
