@@ -25,6 +25,15 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
+bool AllHexDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
 // The last coding of a Transfer-Encoding value, which decides how the body is delimited.
 std::string_view LastCoding(std::string_view value) {
   const auto comma = value.rfind(',');
@@ -191,10 +200,11 @@ HttpResposeParser::Result HttpResposeParser::Parse() {
       case ParserState::ChunkSize: {
         if (!NextLine(kMaxChunkLine, line, failure)) return stalled();
         const std::string_view digits = Trim(line.substr(0, line.find(';')));
+        // from_chars takes a leading minus for a signed type; a chunk size is hex digits only.
         std::int64_t size = 0;
         const auto [end, ec] =
             std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
-        if (digits.empty() || digits.size() > 8 || ec != std::errc() ||
+        if (!AllHexDigits(digits) || digits.size() > 8 || ec != std::errc() ||
             end != digits.data() + digits.size() || size > kMaxBody - _bodyLength) {
           failure = "bad chunk size";
           return fail();
