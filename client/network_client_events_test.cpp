@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/network_client.h"
+#include "client/peer_message.h"
 #include "client/test_support.h"
 #include "devserver/server.h"
 #include "devserver/wire.h"
@@ -242,7 +243,7 @@ TEST(NetworkClientPushTest, TypedLocalChatReachesEveryoneInTheArea) {
   bob.client.OnReceiveChatMessageWithType.Subscribe(
       [&](auto push) { atBob.emplace_back(push->From, push->Message.Str().value_or("")); });
 
-  const auto sent = alice.client.LocalChatWithTypeAsFuture(123, 4, A::String240("hello"));
+  alice.client.API()->LocalChatWithType(123, 4, A::String240(std::string("hello")), nullptr);
   ASSERT_TRUE(StepUntil({&alice, &bob}, [&] { return !atAlice.empty() && !atBob.empty(); }));
   const std::vector<std::pair<std::int64_t, std::string>> expected = {{kAlice, "hello"}};
   EXPECT_EQ(atAlice, expected);
@@ -437,7 +438,8 @@ TEST(NetworkClientPeerTest, MessagesCutShortAreDroppedAndTheNextOneStillArrives)
       {"request id cut", Bytes(echo.begin(), echo.begin() + 7)},
       {"no byte count", Bytes(echo.begin(), echo.begin() + 11)},
       {"bytes cut", Bytes(echo.begin(), echo.end() - 1)},
-      {"count beyond the end", {0x00, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"100 bytes announced, 2 there",
+       {0x00, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 0, 0, 0x24, 0x81, 1, 2}},
       {"sample 1 cut", Bytes(rpc1.begin(), rpc1.end() - 1)},
       {"sample 2 cut", Bytes(rpc2.begin(), rpc2.end() - 3)},
       {"response without status", Bytes(echoResponse.begin(), echoResponse.begin() + 12)},
