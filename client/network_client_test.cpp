@@ -24,7 +24,7 @@ namespace A = Zuqg::Protocol::Api;
 
 constexpr std::int16_t kHello = 0x0001;
 constexpr std::int16_t kLoginWithServerTime = 5;
-const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
+const Zuq::DevServer::Account& kAccount = DefaultAccount();
 
 ServerOptions Options() {
   ServerOptions options;
@@ -32,40 +32,6 @@ ServerOptions Options() {
   options.tick = std::chrono::milliseconds(0);
   return options;
 }
-
-Zuq::Engine::WorldOptions RealTime() {
-  Zuq::Engine::WorldOptions options;
-  options.clock = std::make_unique<Zuq::Engine::SystemClock>();
-  return options;
-}
-
-// A world with one client, signed up for the test server's account.
-struct ClientWorld {
-  Zuq::Engine::World world{RealTime()};
-  NetworkClient& client;
-  std::thread::id mainThread = std::this_thread::get_id();
-
-  explicit ClientWorld(VenueServer& server, NetworkClientOptions options = {})
-      : client(world.CreateObject("Network").AddComponent<NetworkClient>(std::move(options))) {
-    client.ServerAddress = server.host();
-    client.ServerPort = server.port(Role::Login);
-    client.Guid = ToVector(kAccount.guid);
-    client.Key = ToVector(kAccount.key);
-    client.RegionId = "JP";
-    client.LanguageId = "ja";
-  }
-
-  // Runs frames until `done` holds, waiting for the network between them (bounded, real time).
-  bool StepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-};
 
 TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
   VenueServer server(Options());
@@ -240,6 +206,40 @@ TEST(NetworkClientRoomTest, EntersTheRoomAndSendsItsPositionAtOnceThenEveryPerio
   EXPECT_TRUE(moved);
 }
 
+// Two seconds of the timer's clock in small steps give one packet per period, from the period set
+// before the room was entered.
+TEST(NetworkClientRoomTest, PositionTimerSendsOnePacketPerPeriodOverTwoSeconds) {
+  struct Case {
+    std::int32_t interval;
+    std::size_t inTwoSeconds;
+  };
+  for (const Case c : {Case{200, 10}, Case{500, 4}}) {
+    SCOPED_TRACE(c.interval);
+    VenueServer server(RoomOptions());
+    RoomWorld r(server);
+    ASSERT_TRUE(r.SignIn());
+    r.w.client.updateIntervalInMilliseconds = c.interval;
+    const auto room = r.w.client.EnterRoomAsFuture2(7);
+    ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+    ASSERT_TRUE(Zuqg::Protocol::ResponseExtensions::IsSuccess(room->Response().Response));
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0));
+    for (int ms = 0; ms < 2000; ms += 20) {
+      r.timerClock->Advance(std::chrono::milliseconds(20));
+      r.timers->Sync();
+    }
+    // One period more sends a marker, told apart by its direction. The packets of one
+    // connection arrive in order, so the marker's place counts what the two seconds sent.
+    r.w.client.GetNetworkPlayer().Direction(77);
+    r.timerClock->Advance(std::chrono::milliseconds(c.interval));
+    r.timers->Sync();
+    const std::size_t marker = c.inTwoSeconds + 1;  // after the hello's packet
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, marker));
+    const auto packets = server.recorder().Requests(Role::Realtime, kPosition);
+    EXPECT_EQ(PositionOf(packets.at(marker)).Direction, 77);
+    EXPECT_EQ(PositionOf(packets.at(marker - 1)).Direction, 0);
+  }
+}
+
 TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
@@ -282,16 +282,6 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   EXPECT_EQ(lost, 1);
   EXPECT_TRUE(r.w.client.OthersUserIdList().empty());
   EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
-}
-
-// Waits (bounded, real time) until the condition holds, without stepping frames.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 TEST(NetworkClientRoomTest, ZeroPositionLockCountsRunningFramesAndResetsOnOthers) {
