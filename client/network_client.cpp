@@ -212,7 +212,9 @@ void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
 
 NetworkClient::NetworkClient(NetworkClientOptions options)
     : NetworkClientCommon(std::move(options)),
-      _api(Session::Make<InternalApi::API>(_options.sessionClock)) {}
+      _api(Session::Make<InternalApi::API>(_options.sessionClock)) {
+  WirePushes();
+}
 
 NetworkClient::~NetworkClient() {
   _nrtDropHook->Take();

@@ -18,6 +18,7 @@
 
 #include "client/api_sequences.h"
 #include "client/api_session.h"
+#include "client/client_events.h"
 #include "client/custom_clock.h"
 #include "client/login_api.h"
 #include "client/login_sequence.h"
@@ -238,6 +239,17 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_FORMS)
 #undef ZQ_SPARE_LOGIN_FORMS
 
+  // ---- Client-to-client messages ----
+  // Main thread: one message received from user `uid` (MASTER_BOT_UID: the master bot), relayed
+  // by the API server.
+  virtual void DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) = 0;
+
+ protected:
+  // A message as other clients receive it: REQUEST_CID or RESPONSE_CID, then its own bytes.
+  static std::vector<std::uint8_t> Serialize(const Zuq::Comm::Request& req);
+  static std::vector<std::uint8_t> Serialize(const Zuq::Comm::Response& res);
+  // ---- end of client-to-client messages ----
+
  protected:
   explicit NetworkClientCommon(NetworkClientOptions options);
 
@@ -371,6 +383,88 @@ class NetworkClient : public NetworkClientCommon {
   // not answer) and closes the real-time connection at once, without waiting for the answer.
   void LeaveRoom(std::function<void(bool)> callback);
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> LeaveRoomAsFuture();
+
+  // ---- Server pushes and client-to-client messages ----
+  // Events of the pushes, raised on the main thread during the component's frame step.
+#define ZQ_CLIENT_EVENT_FIELD(Name, Push) PushEvent<Zuqg::Protocol::Api::Push> Name;
+  ZUQ_CLIENT_EVENTS(ZQ_CLIENT_EVENT_FIELD)
+#undef ZQ_CLIENT_EVENT_FIELD
+
+  // Handlers of received client-to-client messages, read on the main thread; empty: the message
+  // is dropped (a request then gets no answer).
+#define ZQ_PEER_HANDLER_FIELDS(Name, Req, Res, Err)                   \
+  PeerRequestHandler<Protocol::Req, Protocol::Res> On##Req##Received; \
+  PeerResponseHandler<Protocol::Res> On##Res##Received;
+  ZUQ_PEER_OPERATIONS(ZQ_PEER_HANDLER_FIELDS)
+#undef ZQ_PEER_HANDLER_FIELDS
+  PeerDataHandler OnUnhandledDataReceived;
+
+  // Relay through the API server; any thread. The outcome reaches nobody: a message sent while
+  // the API connection is down is lost.
+  void SendToMasterBot(const std::vector<std::uint8_t>& bs);
+  void SendToClient(std::int64_t uid, const std::vector<std::uint8_t>& bs);
+  void SendToClients(const std::vector<std::int64_t>& uids, const std::vector<std::uint8_t>& bs);
+
+  // SendEchoRequestToMasterBot(req), SendEchoRequestToClient(uid, req),
+  // SendEchoRequestToClients(uids, req), and so on for every peer request and response.
+#define ZQ_PEER_SENDERS_OF(Msg)                                                              \
+  void Send##Msg##ToMasterBot(const Protocol::Msg& m) {                                      \
+    SendToMasterBot(Serialize(m));                                                           \
+  }                                                                                          \
+  void Send##Msg##ToClient(std::int64_t uid, const Protocol::Msg& m) {                       \
+    SendToClient(uid, Serialize(m));                                                         \
+  }                                                                                          \
+  void Send##Msg##ToClients(const std::vector<std::int64_t>& uids, const Protocol::Msg& m) { \
+    SendToClients(uids, Serialize(m));                                                       \
+  }
+#define ZQ_PEER_SENDERS(Name, Req, Res, Err) ZQ_PEER_SENDERS_OF(Req) ZQ_PEER_SENDERS_OF(Res)
+  ZUQ_PEER_OPERATIONS(ZQ_PEER_SENDERS)
+#undef ZQ_PEER_SENDERS
+#undef ZQ_PEER_SENDERS_OF
+
+  // Main thread: decodes the message and hands it to the handler field of its class; a request's
+  // answer goes back to the sender. Bytes that end early or do not decode are logged and dropped.
+  void DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) override;
+
+ protected:
+  void SendToMasterBot(const Zuq::Comm::Request& req) {
+    SendToMasterBot(Serialize(req));
+  }
+  void SendToMasterBot(const Zuq::Comm::Response& res) {
+    SendToMasterBot(Serialize(res));
+  }
+  void SendToClient(std::int64_t uid, const Zuq::Comm::Request& req) {
+    SendToClient(uid, Serialize(req));
+  }
+  void SendToClient(std::int64_t uid, const Zuq::Comm::Response& res) {
+    SendToClient(uid, Serialize(res));
+  }
+  void SendToClients(const std::vector<std::int64_t>& uids, const Zuq::Comm::Request& req) {
+    SendToClients(uids, Serialize(req));
+  }
+  void SendToClients(const std::vector<std::int64_t>& uids, const Zuq::Comm::Response& res) {
+    SendToClients(uids, Serialize(res));
+  }
+
+ private:
+  // What the push handlers use on the API dispatcher thread. They never touch the component:
+  // the actions they queue run only while it drains its queue, that is while it lives.
+  struct PushContext {
+    NetworkClient* owner;
+    std::weak_ptr<util::CallbackQueue> queue;
+    void Post(std::function<void(NetworkClient&)> action) const;
+  };
+  void WirePushes();
+#define ZQ_PUSH_HANDLER(Name, Push)                     \
+  static void Name##Handler(const PushContext& context, \
+                            std::shared_ptr<const Zuqg::Protocol::Api::Push> push);
+  ZUQ_API_PUSHES(ZQ_PUSH_HANDLER)
+#undef ZQ_PUSH_HANDLER
+  void SendResponse(std::int64_t uid, const std::shared_ptr<const Zuq::Comm::Response>& response);
+  void OnUnhandled(std::int64_t uid, NetworkView* view, const std::vector<std::uint8_t>& bytes);
+
+  Protocol::ClientProtocolDecoder decoder;
+  // ---- end of server pushes and client-to-client messages ----
 
  protected:
   void OnFrame() override;

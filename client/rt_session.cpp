@@ -142,7 +142,7 @@ RtPacketProcessor::Positions RtPacketProcessor::ReadPositions(ByteStringReader& 
   std::vector<UserPosition> users;
   users.reserve(count);
   for (std::uint8_t i = 0; i < count; ++i) {
-    const auto rel = M::RelativeUserPosition::Read(reader);
+    auto rel = M::RelativeUserPosition::Read(reader);
     UserPosition user;
     user.Uid = rel.Uid;
     user.Position = Plus(origin, M::Float3{M::UnpackFloatFromShort(rel.Position.X),
@@ -150,7 +150,7 @@ RtPacketProcessor::Positions RtPacketProcessor::ReadPositions(ByteStringReader& 
                                            M::UnpackFloatFromShort(rel.Position.Z)});
     user.Direction = rel.Direction;
     user.UserState = rel.UserState;
-    user.ExParam = rel.ExParam;
+    user.ExParam = std::move(rel.ExParam);
     users.push_back(std::move(user));
   }
   positions.Users = std::move(users);
