@@ -2,13 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -65,6 +66,48 @@ requires Op::kHasErrorResponse struct LoginFuture<Op> {
 };
 
 }  // namespace detail
+
+// A live, read-only range over the client's views, in user id order (main thread).
+class NetworkViewList {
+ public:
+  using Map = std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>>;
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = NetworkView;
+    using difference_type = std::ptrdiff_t;
+    using pointer = NetworkView*;
+    using reference = NetworkView&;
+
+    iterator() = default;
+    explicit iterator(Map::const_iterator at) : _at(at) {}
+    NetworkView& operator*() const { return *_at->second; }
+    NetworkView* operator->() const { return _at->second.get(); }
+    iterator& operator++() {
+      ++_at;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++_at;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return _at == other._at; }
+
+   private:
+    Map::const_iterator _at;
+  };
+
+  explicit NetworkViewList(const Map& views) : _views(&views) {}
+  iterator begin() const { return iterator(_views->begin()); }
+  iterator end() const { return iterator(_views->end()); }
+  std::size_t size() const { return _views->size(); }
+  bool empty() const { return _views->empty(); }
+
+ private:
+  const Map* _views;
+};
 
 // The part of the network client that is not about the API server: connection settings, the
 // main-thread queue, the server clock and the routine runner.
@@ -147,10 +190,7 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   // the new one from its next tick. Throws std::invalid_argument for none.
   void SetNetworkPlayer(std::shared_ptr<NetworkPlayer> player);
   // The current views, live: a range of NetworkView& in user id order.
-  auto NetworkViews() const {
-    return _networkViews |
-           std::views::transform([](const auto& entry) -> NetworkView& { return *entry.second; });
-  }
+  NetworkViewList NetworkViews() const { return NetworkViewList(_networkViews); }
   // The own player for the own user id, otherwise that user's view, or none.
   INetworkAttachment* GetNetworkAttachment(std::int64_t userId) const;
   std::vector<std::int64_t> GetUserIdList() const { return OthersUserIdList(); }
@@ -289,7 +329,7 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   std::shared_ptr<InternalApi::LoginAPI> _loginApi;
   std::optional<CustomClock> _networkClock;
   util::RoutineRunner _routineRunner;
-  std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>> _networkViews;  // main thread
+  NetworkViewList::Map _networkViews;  // main thread
   std::shared_ptr<Zuq::Comm::TimerService> _timers;
 };
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/world.h"
+#include "protocol/api/chat.h"
 #include "protocol/responses.h"
 
 namespace Zuq::VenueClient {
@@ -31,12 +32,49 @@ std::string Text(const Float3& p) {
   return text;
 }
 
+std::string_view ChannelName(std::uint8_t target) {
+  using Zuqg::Protocol::Api::ChatTargetType;
+  switch (static_cast<ChatTargetType>(target)) {
+    case ChatTargetType::system:
+      return "system";
+    case ChatTargetType::local:
+      return "local";
+    case ChatTargetType::party:
+      return "party";
+    case ChatTargetType::direct:
+      return "direct";
+  }
+  return "other";
+}
+
+std::string ChatLine(std::string_view channel, std::int64_t from,
+                     const Zuqg::Protocol::Api::String240& message) {
+  return std::string(channel) + " chat from user " + std::to_string(from) + ": " +
+         Printable(message.Str().value_or(""));
+}
+
 double Distance(const Float3& a, const Float3& b) {
   const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 void Console::Line(std::string_view text) {
   const double seconds =
@@ -125,11 +163,21 @@ void Visitor::WatchNearbyUsers() {
       _console.Line("user " + std::to_string(updated.UserId()) + " moved to " + Text(now));
     };
     view.OnDeactivated = [this](NetworkView& gone) {
-      // A view the program never attached is deactivated once.
-      if (_seen.erase(gone.UserId()) == 0) return;
+      // A view the program never attached is deactivated once. Signing off drops every view:
+      // that is not the user leaving.
+      if (_seen.erase(gone.UserId()) == 0 || _stopping) return;
       _console.Line("user " + std::to_string(gone.UserId()) + " left");
     };
   };
+  _client.OnReceiveChatMessage.Subscribe(
+      [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageResponse>& push) {
+        _console.Line(ChatLine("plain", push->From, push->Message));
+      });
+  _client.OnReceiveChatMessageWithType.Subscribe(
+      [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageWithTypeResponse>&
+                 push) {
+        _console.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
+      });
   _client.OnRtDisconnected = [this] {
     if (_stopping) return;
     Fail("lost the real-time connection");

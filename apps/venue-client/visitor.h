@@ -18,6 +18,10 @@
 
 namespace Zuq::VenueClient {
 
+// Another user's text as one printable line: control characters (a line break or a terminal
+// escape sent to fake or garble our log) are shown as \xNN.
+std::string Printable(std::string_view text);
+
 // Writes whole lines to standard output, each stamped with the seconds since the program began.
 // Any thread: the client's own log lines come from its dispatcher threads.
 class Console {
