@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "comm/logger.h"
@@ -12,10 +14,12 @@
 namespace ZuqgNetworkClient {
 
 using Zuqg::Protocol::ResponseExtensions;
+namespace A = Zuqg::Protocol::Api;
 
 NetworkClientCommon::NetworkClientCommon(NetworkClientOptions options)
     : _options(std::move(options)),
       _timers(_options.timers ? _options.timers : std::make_shared<Zuq::Comm::TimerService>()) {
+  _loginApi = Session::Make<InternalApi::LoginAPI>(_options.sessionClock);
   _shared->rt = Session::Make<InternalApi::RtPacketProcessor>(_options.sessionClock);
   // Position updates and the loss are both queued from the real-time dispatcher thread, so a
   // connection's updates are always handled before its loss.
@@ -26,14 +30,14 @@ NetworkClientCommon::NetworkClientCommon(NetworkClientOptions options)
           [this, users = std::move(users)]() mutable { ApplyPositions(std::move(users)); });
     }
   };
-  _shared->player->OnAttached(this);
+  _shared->Player()->OnAttached(this);
 }
 
 NetworkClientCommon::~NetworkClientCommon() {
   _shared->queue->Close();
   _shared->rtDropHook->Take();
   if (const auto id = _shared->tickTimer.exchange(0); id != 0) _timers->CancelAndWait(id);
-  _shared->player->OnDetached();
+  _shared->Player()->OnDetached();
 }
 
 void NetworkClientCommon::OnFrame() {
@@ -51,6 +55,7 @@ void NetworkClientCommon::OnDestroyed() {
   _shared->rt->Disconnect([weak] {
     if (auto rt = weak.lock()) rt->Stop();
   });
+  _loginApi->Stop();
 }
 
 NetworkView* NetworkClientCommon::GetNetworkView(std::int64_t userId) const {
@@ -91,7 +96,7 @@ void NetworkClientCommon::ApplyPositions(std::vector<UserPosition> users) {
 }
 
 void NetworkClientCommon::InvokeOnRtDisconnected() {
-  _shared->player->OnDeactivated();
+  _shared->Player()->OnDeactivated();
   auto views = std::move(_networkViews);
   _networkViews.clear();
   for (auto& entry : views) entry.second->Deactivate();
@@ -133,16 +138,15 @@ void NetworkClientCommon::ConnectToRt(
             queue->Post([owner] { owner->InvokeOnRtDisconnected(); });
         });
         // Scene code sees the activation on the main thread, before the room's callback.
-        shared->queue->Post([owner] { owner->_shared->player->OnActivated(); });
+        shared->queue->Post([owner] { owner->_shared->Player()->OnActivated(); });
         if (auto timers = context.timers.lock()) {
           std::weak_ptr<InternalApi::RtPacketProcessor> rt = shared->rt;
-          std::weak_ptr<NetworkPlayer> player = shared->player;
           const auto period = std::chrono::milliseconds(context.interval);
-          const auto id = timers->Schedule(period, period, [rt, player] {
+          const auto id = timers->Schedule(period, period, [rt, weakShared] {
             auto session = rt.lock();
-            auto own = player.lock();
-            if (!session || !own) return;
-            const auto tick = own->OnTick();
+            auto state = weakShared.lock();
+            if (!session || !state) return;
+            const auto tick = state->Player()->OnTick();
             try {
               session->Tick(tick.Position, tick.Direction, tick.UserState, tick.ExParam);
             } catch (const std::exception& error) {
@@ -156,6 +160,50 @@ void NetworkClientCommon::ConnectToRt(
       ->Execute();
 }
 
+// ---- Own player, views and attachments ----
+
+void NetworkClientCommon::SetNetworkPlayer(std::shared_ptr<NetworkPlayer> player) {
+  if (!player) throw std::invalid_argument("the network player must not be none");
+  const std::shared_ptr<NetworkPlayer> old = _shared->Player();
+  if (old == player) return;
+  const bool wasActive = old->IsActive();
+  if (wasActive) old->OnDeactivated();
+  old->OnDetached();
+  {
+    std::lock_guard guard(_shared->playerLock);
+    _shared->player = player;
+  }
+  player->OnAttached(this);
+  if (wasActive) player->OnActivated();
+}
+
+INetworkAttachment* NetworkClientCommon::GetNetworkAttachment(std::int64_t userId) const {
+  if (userId == UserId()) return _shared->Player().get();
+  return GetNetworkView(userId);
+}
+
+Zuq::Engine::TimeSpan NetworkClientCommon::UpdateInterval() const {
+  return Zuq::Engine::TimeSpan::FromMilliseconds(updateIntervalInMilliseconds);
+}
+
+void NetworkClientCommon::UpdateInterval(Zuq::Engine::TimeSpan interval) {
+  const std::int64_t milliseconds = interval.ticks / Zuq::Engine::kTicksPerMillisecond;
+  if (milliseconds < 1 || milliseconds > std::numeric_limits<std::int32_t>::max()) {
+    throw std::invalid_argument("the update interval must be 1 ms to 2147483647 ms");
+  }
+  updateIntervalInMilliseconds = static_cast<std::int32_t>(milliseconds);
+}
+
+// ---- The spare login session ----
+
+void NetworkClientCommon::ConnectToLogin(std::function<void(bool)> callback) {
+  if (UseSsl) Util::CALoader::load();
+  _loginApi->UseSSL(UseSsl);
+  _loginApi->UseV6(UseIpv6());
+  _loginApi->Connect(ServerAddress, ServerPort,
+                     GetLazyCallback<bool>(std::move(callback))->AsCallback());
+}
+
 void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
   Zuq::Engine::World* world = &this->world();
   _networkClock = CustomClock::FromMilliseconds(
@@ -164,7 +212,9 @@ void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
 
 NetworkClient::NetworkClient(NetworkClientOptions options)
     : NetworkClientCommon(std::move(options)),
-      _api(Session::Make<InternalApi::API>(_options.sessionClock)) {}
+      _api(Session::Make<InternalApi::API>(_options.sessionClock)) {
+  WirePushes();
+}
 
 NetworkClient::~NetworkClient() {
   _nrtDropHook->Take();
@@ -180,23 +230,7 @@ void NetworkClient::OnFrame() {
 }
 
 void NetworkClient::OnDestroyed() {
-  // The API session closes only after the server's answer to the leave request; the session
-  // then ends its threads. Not connected, nothing is sent and the session ends at once.
-  if (_api->SessionState() == Session::State::Connected) {
-    std::weak_ptr<InternalApi::API> weak = _api;
-    auto close = [weak] {
-      if (auto api = weak.lock()) {
-        api->Disconnect([weak] {
-          if (auto ended = weak.lock()) ended->Stop();
-        });
-      }
-    };
-    // The callbacks keep the session alive until the answer (or the loss) arrives.
-    auto api = _api;
-    _api->LeaveBattle([api, close](auto) { close(); }, [api, close](auto) { close(); });
-  } else {
-    _api->Stop();
-  }
+  CloseAfterLeaving(_api);
   NetworkClientCommon::OnDestroyed();
 }
 
@@ -326,6 +360,86 @@ NetworkClient::EnterRoomAsFuture2(std::int32_t areaId) {
 std::shared_ptr<util::FutureWithoutResponse> NetworkClient::ShutdownAsFuture() {
   return util::FutureWithoutResponse::Start(
       [this](std::function<void()> done) { Shutdown(std::move(done)); });
+}
+
+// ---- Matching and leaving a room ----
+
+void NetworkClient::MakeMatch(std::uint8_t matchingGroupId, std::function<void(bool)> callback) {
+  auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
+  const auto fail = [done] {
+    if (*done) (*done)(false);
+  };
+  _api->RequestMatching(
+      matchingGroupId,
+      ResponseOnMainThread<A::RequestMatchingResponse>(
+          [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
+            if (!matched) return fail();
+            EnterRoom(matched->AreaId, std::move(*done));
+          }),
+      ResponseOnMainThread<A::RequestMatchingErrorResponse>([fail](auto) { fail(); }));
+}
+
+std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsFuture(
+    std::uint8_t matchingGroupId) {
+  return util::FutureWithOneTypeResult<bool>::Start(
+      [this](std::uint8_t group, std::function<void(bool)> done) {
+        MakeMatch(group, std::move(done));
+      },
+      matchingGroupId);
+}
+
+void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
+  auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
+  _api->LeaveBattle(ResponseOnMainThread<A::LeaveBattleResponse>([done](auto left) {
+                      if (*done) (*done)(left != nullptr);
+                    }),
+                    ResponseOnMainThread<A::LeaveBattleErrorResponse>([done](auto) {
+                      if (*done) (*done)(false);
+                    }));
+  // The room ends with the real-time connection, whatever the API server answers; its loss
+  // stops the timer, drops the views and raises OnRtDisconnected.
+  _shared->rt->Disconnect();
+}
+
+std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::LeaveRoomAsFuture() {
+  return util::FutureWithOneTypeResult<bool>::Start(
+      [this](std::function<void(bool)> done) { LeaveRoom(std::move(done)); });
+}
+
+// ---- Destruction ----
+
+// The API session closes once the server has answered the leave request. A server that never
+// answers cannot keep it: the request times out on the session's clock after Timeout seconds,
+// found by a poll on the process's timer thread now that no frame polls the session, and the
+// session closes then too. A session that is not connected has nothing to leave and ends now.
+void NetworkClient::CloseAfterLeaving(const std::shared_ptr<InternalApi::API>& api) {
+  if (api->SessionState() != Session::State::Connected) {
+    api->Stop();
+    return;
+  }
+  // Held by the leave request's callbacks and the poll, each of which lets go once it is done.
+  struct Leaving {
+    explicit Leaving(std::shared_ptr<InternalApi::API> session) : api(std::move(session)) {}
+    const std::shared_ptr<InternalApi::API> api;
+    std::atomic<bool> done{false};
+    std::atomic<Zuq::Comm::TimerId> poll{0};
+  };
+  const auto leaving = std::make_shared<Leaving>(api);
+  const auto timers = Zuq::Comm::TimerService::Default();
+  // On the dispatcher thread for an answer or a loss, on the timer thread for a time-out.
+  const auto close = [leaving, timers](auto) {
+    if (leaving->done.exchange(true)) return;
+    if (const auto id = leaving->poll.exchange(0); id != 0) timers->Cancel(id);
+    // The session is kept until its connection has closed, then ends its threads.
+    leaving->api->Disconnect([session = leaving->api] { session->Stop(); });
+  };
+  api->LeaveBattle(close, close);
+  const auto id = timers->Schedule(kLeavePollPeriod, kLeavePollPeriod, [leaving] {
+    if (!leaving->done.load()) leaving->api->Polling();
+  });
+  leaving->poll.store(id);
+  // Answered before the poll was stored: the close could not cancel it.
+  if (leaving->done.load() && leaving->poll.exchange(0) == id) timers->Cancel(id);
 }
 
 }  // namespace ZuqgNetworkClient

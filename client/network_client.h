@@ -1,17 +1,26 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "client/api_sequences.h"
 #include "client/api_session.h"
+#include "client/client_events.h"
 #include "client/custom_clock.h"
+#include "client/login_api.h"
 #include "client/login_sequence.h"
 #include "client/network_client_operations.h"
 #include "client/network_player.h"
@@ -23,6 +32,8 @@
 #include "client/util/routine_runner.h"
 #include "comm/timer_service.h"
 #include "engine/component.h"
+#include "engine/time.h"
+#include "protocol/login/login.h"
 
 namespace ZuqgNetworkClient {
 
@@ -31,6 +42,72 @@ struct NetworkClientOptions {
   std::shared_ptr<const Session::Clock> sessionClock = Session::Clock::Steady();
   // Runs the position timer; none: the client makes its own on the steady clock.
   std::shared_ptr<Zuq::Comm::TimerService> timers;
+};
+
+namespace detail {
+
+// How many arguments a spare login operation takes: the request's fields, then (for the callback
+// form) its success callback and, when it has one, its error callback.
+template <class Op, bool WithCallbacks>
+inline constexpr std::size_t kLoginArity =
+    std::tuple_size_v<Zuqg::Protocol::Wire::FieldTypes<typename Op::Request>> +
+    (WithCallbacks ? (Op::kHasErrorResponse ? 2 : 1) : 0);
+
+template <class Op, bool WithCallbacks, class... A>
+concept LoginArguments = sizeof...(A) == kLoginArity<Op, WithCallbacks>;
+
+// The future of a spare login operation: one response class, or a response and its error twin.
+template <class Op>
+struct LoginFuture {
+  using type = util::FutureWithOneTypeResponse<typename Op::Response>;
+};
+template <class Op>
+requires Op::kHasErrorResponse struct LoginFuture<Op> {
+  using type = util::FutureWithTwoTypeResponse<typename Op::Response, typename Op::ErrorResponse>;
+};
+
+}  // namespace detail
+
+// A live, read-only range over the client's views, in user id order (main thread).
+class NetworkViewList {
+ public:
+  using Map = std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>>;
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = NetworkView;
+    using difference_type = std::ptrdiff_t;
+    using pointer = NetworkView*;
+    using reference = NetworkView&;
+
+    iterator() = default;
+    explicit iterator(Map::const_iterator at) : _at(at) {}
+    NetworkView& operator*() const { return *_at->second; }
+    NetworkView* operator->() const { return _at->second.get(); }
+    iterator& operator++() {
+      ++_at;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++_at;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return _at == other._at; }
+
+   private:
+    Map::const_iterator _at;
+  };
+
+  explicit NetworkViewList(const Map& views) : _views(&views) {}
+  iterator begin() const { return iterator(_views->begin()); }
+  iterator end() const { return iterator(_views->end()); }
+  std::size_t size() const { return _views->size(); }
+  bool empty() const { return _views->empty(); }
+
+ private:
+  const Map* _views;
 };
 
 // The part of the network client that is not about the API server: connection settings, the
@@ -107,8 +184,84 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   NetworkView* GetNetworkView(std::int64_t userId) const;
   std::vector<std::int64_t> OthersUserIdList() const;
 
+  // ---- Own player, views and attachments (main thread) ----
+
+  // Replaces the own player: the old one is detached (deactivated first when it was active),
+  // the new one attached (and activated when the old one was active). The position timer reads
+  // the new one from its next tick. Throws std::invalid_argument for none.
+  void SetNetworkPlayer(std::shared_ptr<NetworkPlayer> player);
+  // The current views, live: a range of NetworkView& in user id order.
+  NetworkViewList NetworkViews() const { return NetworkViewList(_networkViews); }
+  // The own player for the own user id, otherwise that user's view, or none.
+  INetworkAttachment* GetNetworkAttachment(std::int64_t userId) const;
+  std::vector<std::int64_t> GetUserIdList() const { return OthersUserIdList(); }
+
+  // The position timer's period in whole milliseconds; a change applies from the next room.
+  // Throws std::invalid_argument for a span under 1 ms or beyond 2^31 - 1 ms.
+  Zuq::Engine::TimeSpan UpdateInterval() const;
+  void UpdateInterval(Zuq::Engine::TimeSpan interval);
+
+  // A flag for scene code; the client neither sets nor reads it.
+  bool IsRtReady = false;
+
+  // ---- The spare login session ----
+  //
+  // A login session of the component's own, beside the login attempts (each makes a session of
+  // its own): scene code may connect it and call the login operations on it. Each operation has
+  // the session's arguments (the request's fields, then onSuccess and, when the operation has
+  // an error response, onError) and runs its callbacks on the main thread; each ...AsFuture form
+  // takes the request's fields and starts the operation at once. The operations are
+  // Login, RegisterMyBasicInformation, GetMyBasicInformation, EnterApi and LoginWithServerTime.
+
+  // Connects the spare session to ServerAddress and ServerPort with UseSsl and UseIpv6; the
+  // callback runs on the main thread.
+  void ConnectToLogin(std::function<void(bool)> callback);
+  const std::shared_ptr<InternalApi::LoginAPI>& LoginAPI() const { return _loginApi; }
+  // Raised on the spare session's dispatcher thread when its connection ends.
+  util::Event<>& OnLoginDisconnected() { return _loginApi->OnDisconnected; }
+
+#define ZQ_SPARE_LOGIN_FORMS(Name, Req, Resp, Err)                                  \
+  template <class... A>                                                             \
+  requires detail::LoginArguments<Zuqg::Protocol::Login::Ops::Name, true, A...>     \
+  void Name(A&&... args) {                                                          \
+    CallSpareLogin<Zuqg::Protocol::Login::Ops::Name>(                               \
+        [](InternalApi::LoginAPI& session, auto&&... all) {                         \
+          session.Name(std::forward<decltype(all)>(all)...);                        \
+        },                                                                          \
+        std::forward<A>(args)...);                                                  \
+  }                                                                                 \
+  template <class... A>                                                             \
+  requires detail::LoginArguments<Zuqg::Protocol::Login::Ops::Name, false, A...>    \
+  auto Name##AsFuture(A&&... args) {                                                \
+    return detail::LoginFuture<Zuqg::Protocol::Login::Ops::Name>::type::Start(      \
+        [this](auto&&... all) { this->Name(std::forward<decltype(all)>(all)...); }, \
+        std::forward<A>(args)...);                                                  \
+  }
+  ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_FORMS)
+#undef ZQ_SPARE_LOGIN_FORMS
+
+  // ---- Client-to-client messages ----
+  // Main thread: one message received from user `uid` (MASTER_BOT_UID: the master bot), relayed
+  // by the API server.
+  virtual void DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) = 0;
+
+ protected:
+  // A message as other clients receive it: REQUEST_CID or RESPONSE_CID, then its own bytes.
+  static std::vector<std::uint8_t> Serialize(const Zuq::Comm::Request& req);
+  static std::vector<std::uint8_t> Serialize(const Zuq::Comm::Response& res);
+  // ---- end of client-to-client messages ----
+
  protected:
   explicit NetworkClientCommon(NetworkClientOptions options);
+
+  // A callback taking a response that, called on any thread, runs `callback` on the main thread
+  // (at most once).
+  template <class T, class F>
+  std::function<void(std::shared_ptr<const T>)> ResponseOnMainThread(F&& callback) {
+    using Callback = std::function<void(std::shared_ptr<const T>)>;
+    return GetLazyCallback<std::shared_ptr<const T>>(Callback(std::forward<F>(callback)))
+        ->AsCallback();
+  }
 
   // What the dispatcher threads reach; it outlives the component while they use it.
   struct Shared {
@@ -116,6 +269,12 @@ class NetworkClientCommon : public Zuq::Engine::Component {
     std::atomic<std::int64_t> userId{0};
     std::atomic<bool> useIpv6{false};
     std::shared_ptr<InternalApi::RtPacketProcessor> rt;
+    // The own player; replaced on the main thread, read by the position timer.
+    std::shared_ptr<NetworkPlayer> Player() const {
+      std::lock_guard guard(playerLock);
+      return player;
+    }
+    mutable std::mutex playerLock;
     std::shared_ptr<NetworkPlayer> player = std::make_shared<NetworkPlayer>();
     std::atomic<Zuq::Comm::TimerId> tickTimer{0};
     std::shared_ptr<DropHook> rtDropHook = std::make_shared<DropHook>();
@@ -149,9 +308,29 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   const std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
 
  private:
+  // Sends a spare login operation: `send` calls the session's method with the request's fields
+  // and the callbacks, which are moved to the main thread here.
+  template <class Op, class Send, class... A>
+  void CallSpareLogin(Send send, A&&... args) {
+    constexpr std::size_t kFields = detail::kLoginArity<Op, false>;
+    auto all = std::forward_as_tuple(std::forward<A>(args)...);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      if constexpr (Op::kHasErrorResponse) {
+        send(*_loginApi, std::get<I>(all)...,
+             ResponseOnMainThread<typename Op::Response>(std::get<kFields>(all)),
+             ResponseOnMainThread<typename Op::ErrorResponse>(std::get<kFields + 1>(all)));
+      } else {
+        send(*_loginApi, std::get<I>(all)...,
+             ResponseOnMainThread<typename Op::Response>(std::get<kFields>(all)));
+      }
+    }
+    (std::make_index_sequence<kFields>{});
+  }
+
+  std::shared_ptr<InternalApi::LoginAPI> _loginApi;
   std::optional<CustomClock> _networkClock;
   util::RoutineRunner _routineRunner;
-  std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>> _networkViews;  // main thread
+  NetworkViewList::Map _networkViews;  // main thread
   std::shared_ptr<Zuq::Comm::TimerService> _timers;
 };
 
@@ -179,6 +358,10 @@ class NetworkClient : public NetworkClientCommon,
   void Login(std::function<void(bool)> callback);
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> LoginAsFuture();
   std::shared_ptr<util::FutureWithOneTypeResult<LoginResult>> LoginAsFuture2();
+  // The spare login session's Login (seven arguments) and LoginAsFuture (five) beside the
+  // sign-in above.
+  using NetworkClientCommon::Login;
+  using NetworkClientCommon::LoginAsFuture;
 
   // Closes the API session, then the real-time session; the callback runs where the last
   // disconnection completes (a dispatcher thread), not on the main thread.
@@ -196,6 +379,100 @@ class NetworkClient : public NetworkClientCommon,
   std::shared_ptr<util::FutureWithOneTypeResult<EnterRoomResult>> EnterRoomAsFuture2(
       std::int32_t areaId);
 
+  // ---- Matching and leaving a room (main thread; callbacks on the main thread) ----
+
+  // Asks the API server to match the user into a room of the group, then enters the area it
+  // answers; false when matching is refused or unanswered, else the room entry's outcome.
+  void MakeMatch(std::uint8_t matchingGroupId, std::function<void(bool)> callback);
+  std::shared_ptr<util::FutureWithOneTypeResult<bool>> MakeMatchAsFuture(
+      std::uint8_t matchingGroupId);
+  // Asks the API server to leave the room (true when it agrees, false when it refuses or does
+  // not answer) and closes the real-time connection at once, without waiting for the answer.
+  void LeaveRoom(std::function<void(bool)> callback);
+  std::shared_ptr<util::FutureWithOneTypeResult<bool>> LeaveRoomAsFuture();
+
+  // ---- Server pushes and client-to-client messages ----
+  // Events of the pushes, raised on the main thread during the component's frame step.
+#define ZQ_CLIENT_EVENT_FIELD(Name, Push) PushEvent<Zuqg::Protocol::Api::Push> Name;
+  ZUQ_CLIENT_EVENTS(ZQ_CLIENT_EVENT_FIELD)
+#undef ZQ_CLIENT_EVENT_FIELD
+
+  // Handlers of received client-to-client messages, read on the main thread; empty: the message
+  // is dropped (a request then gets no answer).
+#define ZQ_PEER_HANDLER_FIELDS(Name, Req, Res, Err)                   \
+  PeerRequestHandler<Protocol::Req, Protocol::Res> On##Req##Received; \
+  PeerResponseHandler<Protocol::Res> On##Res##Received;
+  ZUQ_PEER_OPERATIONS(ZQ_PEER_HANDLER_FIELDS)
+#undef ZQ_PEER_HANDLER_FIELDS
+  PeerDataHandler OnUnhandledDataReceived;
+
+  // Relay through the API server; any thread. The outcome reaches nobody: a message sent while
+  // the API connection is down is lost.
+  void SendToMasterBot(const std::vector<std::uint8_t>& bs);
+  void SendToClient(std::int64_t uid, const std::vector<std::uint8_t>& bs);
+  void SendToClients(const std::vector<std::int64_t>& uids, const std::vector<std::uint8_t>& bs);
+
+  // SendEchoRequestToMasterBot(req), SendEchoRequestToClient(uid, req),
+  // SendEchoRequestToClients(uids, req), and so on for every peer request and response.
+#define ZQ_PEER_SENDERS_OF(Msg)                                                              \
+  void Send##Msg##ToMasterBot(const Protocol::Msg& m) {                                      \
+    SendToMasterBot(Serialize(m));                                                           \
+  }                                                                                          \
+  void Send##Msg##ToClient(std::int64_t uid, const Protocol::Msg& m) {                       \
+    SendToClient(uid, Serialize(m));                                                         \
+  }                                                                                          \
+  void Send##Msg##ToClients(const std::vector<std::int64_t>& uids, const Protocol::Msg& m) { \
+    SendToClients(uids, Serialize(m));                                                       \
+  }
+#define ZQ_PEER_SENDERS(Name, Req, Res, Err) ZQ_PEER_SENDERS_OF(Req) ZQ_PEER_SENDERS_OF(Res)
+  ZUQ_PEER_OPERATIONS(ZQ_PEER_SENDERS)
+#undef ZQ_PEER_SENDERS
+#undef ZQ_PEER_SENDERS_OF
+
+  // Main thread: decodes the message and hands it to the handler field of its class; a request's
+  // answer goes back to the sender. Bytes that end early or do not decode are logged and dropped.
+  void DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) override;
+
+ protected:
+  void SendToMasterBot(const Zuq::Comm::Request& req) {
+    SendToMasterBot(Serialize(req));
+  }
+  void SendToMasterBot(const Zuq::Comm::Response& res) {
+    SendToMasterBot(Serialize(res));
+  }
+  void SendToClient(std::int64_t uid, const Zuq::Comm::Request& req) {
+    SendToClient(uid, Serialize(req));
+  }
+  void SendToClient(std::int64_t uid, const Zuq::Comm::Response& res) {
+    SendToClient(uid, Serialize(res));
+  }
+  void SendToClients(const std::vector<std::int64_t>& uids, const Zuq::Comm::Request& req) {
+    SendToClients(uids, Serialize(req));
+  }
+  void SendToClients(const std::vector<std::int64_t>& uids, const Zuq::Comm::Response& res) {
+    SendToClients(uids, Serialize(res));
+  }
+
+ private:
+  // What the push handlers use on the API dispatcher thread. They never touch the component:
+  // the actions they queue run only while it drains its queue, that is while it lives.
+  struct PushContext {
+    NetworkClient* owner;
+    std::weak_ptr<util::CallbackQueue> queue;
+    void Post(std::function<void(NetworkClient&)> action) const;
+  };
+  void WirePushes();
+#define ZQ_PUSH_HANDLER(Name, Push)                     \
+  static void Name##Handler(const PushContext& context, \
+                            std::shared_ptr<const Zuqg::Protocol::Api::Push> push);
+  ZUQ_API_PUSHES(ZQ_PUSH_HANDLER)
+#undef ZQ_PUSH_HANDLER
+  void SendResponse(std::int64_t uid, const std::shared_ptr<const Zuq::Comm::Response>& response);
+  void OnUnhandled(std::int64_t uid, NetworkView* view, const std::vector<std::uint8_t>& bytes);
+
+  Protocol::ClientProtocolDecoder decoder;
+  // ---- end of server pushes and client-to-client messages ----
+
  protected:
   void OnFrame() override;
   void OnDestroyed() override;
@@ -211,6 +488,10 @@ class NetworkClient : public NetworkClientCommon,
   };
   static void OnLoginOutcome(const LoginContext& context,
                              const LoginSequence::CallbackResponse& outcome);
+
+  // How often a destroyed client's API session is polled while its leave request is pending.
+  static constexpr std::chrono::milliseconds kLeavePollPeriod{50};
+  static void CloseAfterLeaving(const std::shared_ptr<InternalApi::API>& api);
 
   const std::shared_ptr<InternalApi::API> _api;
   std::shared_ptr<LoginSequence> _loginSequence;  // the attempt under way, polled each frame

@@ -24,7 +24,7 @@ namespace A = Zuqg::Protocol::Api;
 
 constexpr std::int16_t kHello = 0x0001;
 constexpr std::int16_t kLoginWithServerTime = 5;
-const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
+const Zuq::DevServer::Account& kAccount = DefaultAccount();
 
 ServerOptions Options() {
   ServerOptions options;
@@ -32,40 +32,6 @@ ServerOptions Options() {
   options.tick = std::chrono::milliseconds(0);
   return options;
 }
-
-Zuq::Engine::WorldOptions RealTime() {
-  Zuq::Engine::WorldOptions options;
-  options.clock = std::make_unique<Zuq::Engine::SystemClock>();
-  return options;
-}
-
-// A world with one client, signed up for the test server's account.
-struct ClientWorld {
-  Zuq::Engine::World world{RealTime()};
-  NetworkClient& client;
-  std::thread::id mainThread = std::this_thread::get_id();
-
-  explicit ClientWorld(VenueServer& server, NetworkClientOptions options = {})
-      : client(world.CreateObject("Network").AddComponent<NetworkClient>(std::move(options))) {
-    client.ServerAddress = server.host();
-    client.ServerPort = server.port(Role::Login);
-    client.Guid = ToVector(kAccount.guid);
-    client.Key = ToVector(kAccount.key);
-    client.RegionId = "JP";
-    client.LanguageId = "ja";
-  }
-
-  // Runs frames until `done` holds, waiting for the network between them (bounded, real time).
-  bool StepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-};
 
 TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
   VenueServer server(Options());
@@ -240,6 +206,40 @@ TEST(NetworkClientRoomTest, EntersTheRoomAndSendsItsPositionAtOnceThenEveryPerio
   EXPECT_TRUE(moved);
 }
 
+// Two seconds of the timer's clock in small steps give one packet per period, from the period set
+// before the room was entered.
+TEST(NetworkClientRoomTest, PositionTimerSendsOnePacketPerPeriodOverTwoSeconds) {
+  struct Case {
+    std::int32_t interval;
+    std::size_t inTwoSeconds;
+  };
+  for (const Case c : {Case{200, 10}, Case{500, 4}}) {
+    SCOPED_TRACE(c.interval);
+    VenueServer server(RoomOptions());
+    RoomWorld r(server);
+    ASSERT_TRUE(r.SignIn());
+    r.w.client.updateIntervalInMilliseconds = c.interval;
+    const auto room = r.w.client.EnterRoomAsFuture2(7);
+    ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
+    ASSERT_TRUE(Zuqg::Protocol::ResponseExtensions::IsSuccess(room->Response().Response));
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0));
+    for (int ms = 0; ms < 2000; ms += 20) {
+      r.timerClock->Advance(std::chrono::milliseconds(20));
+      r.timers->Sync();
+    }
+    // One period more sends a marker, told apart by its direction. The packets of one
+    // connection arrive in order, so the marker's place counts what the two seconds sent.
+    r.w.client.GetNetworkPlayer().Direction(77);
+    r.timerClock->Advance(std::chrono::milliseconds(c.interval));
+    r.timers->Sync();
+    const std::size_t marker = c.inTwoSeconds + 1;  // after the hello's packet
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, marker));
+    const auto packets = server.recorder().Requests(Role::Realtime, kPosition);
+    EXPECT_EQ(PositionOf(packets.at(marker)).Direction, 77);
+    EXPECT_EQ(PositionOf(packets.at(marker - 1)).Direction, 0);
+  }
+}
+
 TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
@@ -251,7 +251,7 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   std::vector<std::string> journal;
   r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
     journal.push_back("created " + std::to_string(view.UserId()));
-    view.Attach();
+    view.Attach(&r.w.world.CreateObject("Character"));
     view.OnUpdate = [&](NetworkView& v) {
       journal.push_back("updated " + std::to_string(v.UserId()));
     };
@@ -282,16 +282,6 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   EXPECT_EQ(lost, 1);
   EXPECT_TRUE(r.w.client.OthersUserIdList().empty());
   EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
-}
-
-// Waits (bounded, real time) until the condition holds, without stepping frames.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 TEST(NetworkClientRoomTest, ZeroPositionLockCountsRunningFramesAndResetsOnOthers) {
@@ -356,6 +346,316 @@ TEST(NetworkClientRoomTest, RefusedLobbyFailsWithAreaZero) {
   ASSERT_TRUE(room->Response().Response);
   EXPECT_EQ(room->Response().Response->ResultStatus(), 401);
   EXPECT_EQ(room->Response().AreaId, 0);
+}
+
+}  // namespace
+}  // namespace ZuqgNetworkClient
+
+// Leaving, matching, the own player and views as attachments, the update interval, the spare
+// login session and destruction.
+namespace ZuqgNetworkClient {
+namespace {
+
+constexpr std::int16_t kEnterLobby = 0x0003;
+constexpr std::int16_t kCheckAlive = 0x0090;
+constexpr std::int16_t kRequestMatching = static_cast<std::int16_t>(0xA100);
+constexpr std::int16_t kLeaveBattle = static_cast<std::int16_t>(0xB002);
+using Zuq::DevServer::Fault;
+using Zuqg::Protocol::ResponseExtensions;
+
+bool EnterRoom(RoomWorld& r, std::int32_t area) {
+  const auto room = r.w.client.EnterRoomAsFuture2(area);
+  return r.w.StepUntil([&] { return room->IsComplete(); }) &&
+         ResponseExtensions::IsSuccess(room->Response().Response);
+}
+
+// The index of the first record of `kind` on `role` from `from` on, or none.
+std::optional<std::size_t> IndexOf(const std::vector<Zuq::DevServer::Record>& records, Role role,
+                                   EventKind kind, std::optional<std::int16_t> command = {}) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& record = records[i];
+    if (record.role == role && record.kind == kind && (!command || record.command == *command)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool expected;
+  };
+  for (const Case& c : {Case{"held answer", Reply{.fault = Fault::Hold}, true},
+                        Case{"refused", Reply{.status = 2001}, false},
+                        Case{"connection lost", Reply{.fault = Fault::Close}, false}}) {
+    SCOPED_TRACE(c.name);
+    VenueServer server(RoomOptions());
+    server.Script(Role::Api, kLeaveBattle, c.reply);
+    RoomWorld r(server);
+    ASSERT_TRUE(r.SignIn());
+    ASSERT_TRUE(EnterRoom(r, 7));
+    int lost = 0;
+    r.w.client.OnRtDisconnected = [&] { ++lost; };
+
+    const auto left = r.w.client.LeaveRoomAsFuture();
+    // The real-time connection goes without waiting for the API server's answer.
+    ASSERT_TRUE(server.recorder().WaitForEvent(Role::Realtime, EventKind::Closed, kWait));
+    ASSERT_TRUE(r.w.StepUntil([&] { return lost > 0; }));
+    EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
+    if (c.reply.fault == Fault::Hold) {
+      EXPECT_FALSE(left->IsComplete());
+      server.ReleaseHeld();
+    }
+    ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
+    EXPECT_EQ(left->Response(), c.expected);
+    r.w.world.StepFrames(3);
+    EXPECT_EQ(lost, 1);
+  }
+}
+
+TEST(NetworkClientLeaveTest, LeaveRoomWithoutTheApiServerAnswersFalse) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  int lost = 0;
+  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  const auto left = r.w.client.LeaveRoomAsFuture();
+  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
+  EXPECT_FALSE(left->Response());
+  EXPECT_EQ(lost, 0);  // there was no room to lose
+}
+
+TEST(NetworkClientMatchTest, MatchingEntersTheAnsweredAreaOrFails) {
+  {
+    VenueServer server(RoomOptions());  // matches into its default area, 1
+    RoomWorld r(server);
+    ASSERT_TRUE(r.SignIn());
+    const auto matched = r.w.client.MakeMatchAsFuture(3);
+    ASSERT_TRUE(r.w.StepUntil([&] { return matched->IsComplete(); }));
+    EXPECT_TRUE(matched->Response());
+    const auto match = server.recorder().Requests(Role::Api, kRequestMatching);
+    ASSERT_EQ(match.size(), 1u);
+    EXPECT_EQ(match[0].body, (Zuq::DevServer::Bytes{3}));
+    const auto lobby = server.recorder().Requests(Role::Api, kEnterLobby);
+    ASSERT_EQ(lobby.size(), 1u);
+    EXPECT_EQ(lobby[0].body, (Zuq::DevServer::Bytes{1, 0, 0, 0}));
+    EXPECT_TRUE(r.w.client.GetNetworkPlayer().IsActive());
+  }
+  for (const Reply& reply : {Reply{.status = 3}, Reply{.fault = Fault::Close}}) {
+    VenueServer server(RoomOptions());
+    server.Script(Role::Api, kRequestMatching, reply);
+    RoomWorld r(server);
+    ASSERT_TRUE(r.SignIn());
+    const auto matched = r.w.client.MakeMatchAsFuture(3);
+    ASSERT_TRUE(r.w.StepUntil([&] { return matched->IsComplete(); }));
+    EXPECT_FALSE(matched->Response());
+    EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Request, kEnterLobby), 0u);
+  }
+}
+
+TEST(NetworkClientAttachmentTest, OwnIdFindsThePlayerOthersTheirViewsEvenAfterTheLoss) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  server.ScriptRtFrames(42, {RtFrame{.users = std::vector<RtUser>{{.uid = 11}, {.uid = 12}}}});
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return r.w.client.GetNetworkView(12) != nullptr; }));
+
+  NetworkClient& client = r.w.client;
+  EXPECT_EQ(client.GetNetworkAttachment(42), &client.GetNetworkPlayer());
+  EXPECT_EQ(client.GetNetworkAttachment(11), client.GetNetworkView(11));
+  EXPECT_EQ(client.GetNetworkAttachment(99), nullptr);
+  EXPECT_EQ(client.GetNetworkAttachment(42)->GetNetworkClient(), &client);
+  EXPECT_EQ(client.GetNetworkAttachment(11)->Client(), &client);
+  std::vector<std::int64_t> seen;
+  for (const NetworkView& view : client.NetworkViews()) seen.push_back(view.UserId());
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{11, 12}));
+  EXPECT_EQ(client.GetUserIdList(), seen);
+
+  int lost = 0;
+  client.OnRtDisconnected = [&] { ++lost; };
+  ASSERT_TRUE(server.CloseClient(Role::Realtime, 42));
+  ASSERT_TRUE(r.w.StepUntil([&] { return lost > 0; }));
+  EXPECT_EQ(client.GetNetworkAttachment(11), nullptr);
+  EXPECT_EQ(client.GetNetworkAttachment(42), &client.GetNetworkPlayer());
+  EXPECT_TRUE(client.NetworkViews().empty());
+}
+
+TEST(NetworkClientAttachmentTest, ReplacingTheActivePlayerHandsTheRoomToTheNewOne) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  std::vector<std::string> journal;
+  const auto old = std::make_shared<NetworkPlayer>();
+  r.w.client.SetNetworkPlayer(old);  // not in a room: nothing to hand over
+  EXPECT_FALSE(old->IsActive());
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  ASSERT_TRUE(old->IsActive());
+  old->OnUpdate = [&](NetworkPlayer& p) {
+    journal.push_back(std::string("old ") + (p.IsActive() ? "active" : "inactive"));
+  };
+  auto replacement = std::make_shared<NetworkPlayer>();
+  replacement->OnUpdate = [&](NetworkPlayer& p) {
+    journal.push_back(std::string("new ") + (p.IsActive() ? "active" : "inactive"));
+  };
+  replacement->UserState(7);
+  r.w.client.SetNetworkPlayer(replacement);
+  EXPECT_EQ(journal, (std::vector<std::string>{"old inactive", "new active"}));
+  EXPECT_EQ(old->Client(), nullptr);
+  EXPECT_EQ(replacement->Client(), &r.w.client);
+  EXPECT_EQ(replacement->UserId(), 42);
+  EXPECT_EQ(&r.w.client.GetNetworkPlayer(), replacement.get());
+  EXPECT_THROW(r.w.client.SetNetworkPlayer(nullptr), std::invalid_argument);
+
+  // The position timer reads the new player from its next tick on.
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0));
+  ASSERT_TRUE(r.Tick(1));
+  EXPECT_EQ(PositionOf(server.recorder().Requests(Role::Realtime, kPosition).at(1)).UserState, 7);
+}
+
+TEST(NetworkClientIntervalTest, UpdateIntervalStoresWholeMillisecondsAndRejectsNonsense) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  EXPECT_EQ(w.client.UpdateInterval(), Zuq::Engine::TimeSpan::FromMilliseconds(200));
+  w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromSeconds(1.5));
+  EXPECT_EQ(w.client.updateIntervalInMilliseconds, 1500);
+  w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromTicks(12'345'678));  // 1234.5678 ms
+  EXPECT_EQ(w.client.updateIntervalInMilliseconds, 1234);
+  for (const auto bad : {Zuq::Engine::TimeSpan::FromTicks(9'999), Zuq::Engine::TimeSpan{},
+                         Zuq::Engine::TimeSpan::FromMilliseconds(-200),
+                         Zuq::Engine::TimeSpan::FromMilliseconds(std::int64_t{1} << 31)}) {
+    EXPECT_THROW(w.client.UpdateInterval(bad), std::invalid_argument) << bad.ticks;
+  }
+  EXPECT_EQ(w.client.updateIntervalInMilliseconds, 1234);
+}
+
+TEST(NetworkClientIntervalTest, AChangedIntervalAppliesFromTheNextRoom) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0));
+  r.w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromSeconds(1.5));
+  ASSERT_TRUE(r.Tick(1));  // this room keeps its 200 ms
+
+  const auto left = r.w.client.LeaveRoomAsFuture();
+  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
+  ASSERT_TRUE(EnterRoom(r, 7));
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 2));
+  r.timerClock->Advance(std::chrono::milliseconds(1499));
+  r.timers->Sync();
+  r.timerClock->Advance(std::chrono::milliseconds(1));
+  r.timers->Sync();
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 3));
+  // One tick in those 1500 ms: none fell due at 200 ms.
+  EXPECT_EQ(server.recorder().Count(Role::Realtime, EventKind::Request, kPosition), 4u);
+}
+
+TEST(NetworkClientSpareLoginTest, SpareSessionLogsInWithItsCallbacksOnTheMainThread) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  std::optional<bool> connected;
+  std::thread::id connectedOn;
+  w.client.ConnectToLogin([&](bool ok) {
+    connected = ok;
+    connectedOn = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(w.StepUntil([&] { return connected.has_value(); }));
+  EXPECT_TRUE(*connected);
+  EXPECT_EQ(connectedOn, w.mainThread);
+
+  namespace L = Zuqg::Protocol::Login;
+  struct Case {
+    std::vector<std::uint8_t> key;
+    bool succeeds;
+  };
+  auto wrongKey = ToVector(kAccount.key);
+  wrongKey[0] ^= 0xFF;
+  for (const Case& c : {Case{ToVector(kAccount.key), true}, Case{wrongKey, false}}) {
+    const auto login = w.client.LoginWithServerTimeAsFuture(
+        ToVector(kAccount.guid), c.key, std::int16_t{1}, L::String2(std::string("JP")),
+        L::String2(std::string("ja")));
+    EXPECT_FALSE(login->IsComplete());  // nothing is delivered outside a frame
+    ASSERT_TRUE(w.StepUntil([&] { return login->IsComplete(); }));
+    EXPECT_EQ(util::FutureExtensions::IsSuccess(login), c.succeeds);
+    if (c.succeeds) {
+      ASSERT_TRUE(login->SuccessResponse());
+      EXPECT_EQ(login->SuccessResponse()->Uid, 42);
+    } else {
+      ASSERT_TRUE(login->ErrorResponse());
+      EXPECT_NE(login->ErrorResponse()->ResultStatus(), 0);
+    }
+  }
+  const auto login = server.recorder().Requests(Role::Login, kLoginWithServerTime);
+  ASSERT_EQ(login.size(), 2u);
+  EXPECT_EQ(login[0].body.size(), 40u);  // guid, key, version 1, "JP", "ja"
+
+  // The callback form, with the sign-in's Login still beside it.
+  std::optional<std::int64_t> uid;
+  w.client.Login(
+      ToVector(kAccount.guid), ToVector(kAccount.key), std::int16_t{1},
+      L::String2(std::string("JP")), L::String2(std::string("ja")),
+      [&](std::shared_ptr<const L::LoginResponse> response) {
+        uid = response ? response->Uid : -1;
+      },
+      [&](std::shared_ptr<const L::LoginErrorResponse>) { uid = -2; });
+  ASSERT_TRUE(w.StepUntil([&] { return uid.has_value(); }));
+  EXPECT_EQ(*uid, 42);
+  const auto api = w.client.EnterApiAsFuture();
+  ASSERT_TRUE(w.StepUntil([&] { return api->IsComplete(); }));
+  EXPECT_TRUE(util::FutureExtensions::IsSuccess(api));
+}
+
+TEST(NetworkClientDestroyTest, DestroyingLeavesTheRoomAndClosesTheApiSessionAfterTheAnswer) {
+  VenueServer server(RoomOptions());
+  server.Script(Role::Api, kLeaveBattle, Reply{.fault = Fault::Hold});
+  auto r = std::make_unique<RoomWorld>(server);
+  ASSERT_TRUE(r->SignIn());
+  ASSERT_TRUE(EnterRoom(*r, 7));
+  r->w.world.DestroyImmediate(r->w.client);
+
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
+  ASSERT_TRUE(server.recorder().WaitForEvent(Role::Realtime, EventKind::Closed, kWait));
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Closed), 0u);
+  r.reset();  // the world and the component go; the API session waits for its answer
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Closed), 0u);
+  server.ReleaseHeld();
+  ASSERT_TRUE(server.recorder().WaitForEvent(Role::Api, EventKind::Closed, kWait));
+  const auto records = server.recorder().All();
+  EXPECT_LT(IndexOf(records, Role::Api, EventKind::Request, kLeaveBattle),
+            IndexOf(records, Role::Api, EventKind::Closed));
+}
+
+TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterTheTimeOut) {
+  VenueServer server(Options());
+  server.Script(Role::Api, kLeaveBattle, Reply{.fault = Fault::NoAnswer});
+  const auto clock = std::make_shared<Zuq::Comm::FakeClock>();
+  {
+    ClientWorld w(server, NetworkClientOptions{.sessionClock = clock, .timers = nullptr});
+    const auto login = w.client.LoginAsFuture2();
+    ASSERT_TRUE(w.StepUntil([&] { return login->IsComplete(); }));
+    w.world.DestroyImmediate(w.client);
+  }
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
+  // Still polled after the component went: the silence brings a keep-alive, not a close.
+  clock->Advance(std::chrono::seconds(19));
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait));
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Closed), 0u);
+  clock->Advance(std::chrono::seconds(2));
+  ASSERT_TRUE(server.recorder().WaitForEvent(Role::Api, EventKind::Closed, kWait));
+}
+
+TEST(NetworkClientDestroyTest, DestroyingANeverSignedInClientSendsNothing) {
+  VenueServer server(Options());
+  {
+    ClientWorld w(server);
+    w.world.DestroyImmediate(w.client);
+  }
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Connected), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,28 @@
 #include "client/network_player.h"
 
+#include <cmath>
 #include <utility>
 
 #include "client/network_client.h"
+#include "engine/component.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
 
 namespace ZuqgNetworkClient {
+
+NetworkClient* NetworkAttachment::GetNetworkClient() const {
+  return dynamic_cast<NetworkClient*>(Client());
+}
+
+void NetworkAttachment::Bind(Zuq::Engine::SceneObject* sceneObject) {
+  _sceneObject = sceneObject;
+  _component = nullptr;
+}
+
+void NetworkAttachment::Bind(Zuq::Engine::Component* component) {
+  _component = component;
+  _sceneObject = component ? &component->sceneObject() : nullptr;
+}
 
 NetworkPlayer::UserPosition NetworkPlayer::DefaultUserPosition() {
   UserPosition position;
@@ -12,7 +30,7 @@ NetworkPlayer::UserPosition NetworkPlayer::DefaultUserPosition() {
   return position;
 }
 
-NetworkPlayer::NetworkPlayer() : _exParam(10, 0) {}
+NetworkPlayer::NetworkPlayer() : _exParam(10, 0), _userPosition(DefaultUserPosition()) {}
 
 void NetworkPlayer::OnAttached(NetworkClientCommon* client) {
   _client = client;
@@ -76,11 +94,54 @@ void NetworkPlayer::ExParam(std::vector<std::uint8_t> value) {
   std::lock_guard guard(_mutex);
   _exParam = std::move(value);
 }
+NetworkPlayer::UserPosition NetworkPlayer::GetUserPosition() const {
+  std::lock_guard guard(_mutex);
+  return _userPosition;
+}
+void NetworkPlayer::SetUserPosition(UserPosition value) {
+  std::lock_guard guard(_mutex);
+  _userPosition = std::move(value);
+}
+
+void NetworkPlayer::OnUpdateDefault(NetworkPlayer& player) {
+  Zuq::Engine::Component* component = player.GetComponent();
+  if (component == nullptr || player.GetSceneObject() == nullptr) return;
+  const Zuq::Engine::Transform& transform = component->transform();
+  const Zuq::Engine::Vec3 at = transform.Position();
+  player.Position(Float3{at.x, at.y, at.z});
+  // Sixteenths of a degree, truncated toward zero; a product that is not finite gives 0.
+  const float sixteenths = transform.EulerAngles().y * 16.0f;
+  player.Direction(std::isfinite(sixteenths)
+                       ? static_cast<std::int16_t>(static_cast<std::int32_t>(sixteenths))
+                       : std::int16_t{0});
+}
+
+NetworkView::NetworkView(NetworkClientCommon* client, UserPosition first)
+    : OnUpdate(&NetworkView::OnUpdateDefault), _client(client), _userPosition(std::move(first)) {}
 
 void NetworkView::IsActive(bool active) {
   const bool changed = _isActive != active;
   _isActive = active;
   if (changed && !active && OnDeactivated) OnDeactivated(*this);
+}
+
+void NetworkView::Attach(Zuq::Engine::SceneObject* sceneObject) {
+  Bind(sceneObject);
+  _isActive = true;
+}
+
+void NetworkView::Attach(Zuq::Engine::Component* component) {
+  Bind(component);
+  _isActive = true;
+}
+
+void NetworkView::OnUpdateDefault(NetworkView& view) {
+  Zuq::Engine::SceneObject* sceneObject = view.GetSceneObject();
+  if (sceneObject == nullptr) return;
+  const auto& at = view.Position();
+  sceneObject->transform().SetPosition(Zuq::Engine::Vec3{at.X, at.Y, at.Z});
+  sceneObject->transform().SetEulerAngles(
+      Zuq::Engine::Vec3{0, static_cast<float>(view.Direction()) / 16.0f, 0});
 }
 
 void NetworkViewInternal::Update(UserPosition userPosition) {

@@ -7,25 +7,69 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/object.h"
 #include "protocol/multi/multi.h"
+
+namespace Zuq::Engine {
+class Component;
+class SceneObject;
+}  // namespace Zuq::Engine
 
 namespace ZuqgNetworkClient {
 
+class NetworkClient;
 class NetworkClientCommon;
+
+// What scene code finds bound to a user id (GetNetworkAttachment): the own NetworkPlayer or
+// another user's NetworkView. Main thread.
+class INetworkAttachment {
+ public:
+  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
+
+  virtual ~INetworkAttachment() = default;
+
+  // The owning client as the NetworkClient component, or none when it is not one.
+  virtual NetworkClient* GetNetworkClient() const = 0;
+  // The owning client, or none.
+  virtual NetworkClientCommon* Client() const = 0;
+  virtual UserPosition GetUserPosition() const = 0;
+  // The bound scene object and component; none when unbound or destroyed since.
+  virtual Zuq::Engine::SceneObject* GetSceneObject() const = 0;
+  virtual Zuq::Engine::Component* GetComponent() const = 0;
+  virtual bool IsActive() const = 0;
+};
+
+// The binding of an attachment to scene code's character: a scene object alone, or a component
+// with its scene object. Held through weak handles, so a destroyed character reads as none.
+class NetworkAttachment : public INetworkAttachment {
+ public:
+  NetworkClient* GetNetworkClient() const override;
+  Zuq::Engine::SceneObject* GetSceneObject() const override { return _sceneObject.Get(); }
+  Zuq::Engine::Component* GetComponent() const override { return _component.Get(); }
+
+ protected:
+  // A scene object and no component (none unbinds both).
+  void Bind(Zuq::Engine::SceneObject* sceneObject);
+  // A component and its scene object (none unbinds both).
+  void Bind(Zuq::Engine::Component* component);
+
+ private:
+  Zuq::Engine::Ref<Zuq::Engine::SceneObject> _sceneObject;
+  Zuq::Engine::Ref<Zuq::Engine::Component> _component;
+};
 
 // The own user's network state. Scene code writes the position, direction, user state and extra
 // parameters on the main thread; the position timer reads them through OnTick, on its thread, as
 // one snapshot taken under the player's lock, so a record never mixes two frames' values.
 // Activation and deactivation run on the main thread (the client queues them there).
-class NetworkPlayer {
+class NetworkPlayer : public NetworkAttachment {
  public:
-  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
   using Float3 = Zuqg::Protocol::Multi::Float3;
 
   static UserPosition DefaultUserPosition();
 
   NetworkPlayer();
-  virtual ~NetworkPlayer() = default;
+  ~NetworkPlayer() override = default;
 
   // Scene code's hook, run on the main thread after activation and deactivation.
   std::function<void(NetworkPlayer&)> OnUpdate;
@@ -37,8 +81,8 @@ class NetworkPlayer {
   // Any thread: the current state as one record (a copy of the extra parameters).
   virtual UserPosition OnTick() const;
 
-  NetworkClientCommon* Client() const { return _client; }
-  bool IsActive() const { return _isActive.load(std::memory_order_acquire); }
+  NetworkClientCommon* Client() const override { return _client; }
+  bool IsActive() const override { return _isActive.load(std::memory_order_acquire); }
   std::int64_t UserId() const { return _userId.load(std::memory_order_acquire); }
 
   Float3 Position() const;
@@ -49,39 +93,62 @@ class NetworkPlayer {
   void UserState(std::int16_t value);
   std::vector<std::uint8_t> ExParam() const;
   void ExParam(std::vector<std::uint8_t> value);
+  // A record scene code may keep here; the client neither reads nor changes it (the tick builds
+  // its own). DefaultUserPosition at first.
+  UserPosition GetUserPosition() const override;
+  void SetUserPosition(UserPosition value);
+
+  // Main thread: binds scene code's character (see NetworkAttachment); Detach unbinds.
+  void Attach(Zuq::Engine::SceneObject* sceneObject) { Bind(sceneObject); }
+  void Attach(Zuq::Engine::Component* component) { Bind(component); }
+  void Detach() { Bind(static_cast<Zuq::Engine::SceneObject*>(nullptr)); }
+
+  // An OnUpdate scene code may install: with a component bound whose scene object still exists,
+  // the position becomes the component's world position and the direction its yaw in sixteenths
+  // of a degree.
+  static void OnUpdateDefault(NetworkPlayer& player);
 
  private:
   NetworkClientCommon* _client = nullptr;  // main thread only
   std::atomic<bool> _isActive{false};
   std::atomic<std::int64_t> _userId{0};
 
-  mutable std::mutex _mutex;  // guards the four fields below
+  mutable std::mutex _mutex;  // guards the fields below
   Float3 _position;
   std::int16_t _direction = 0;
   std::int16_t _userState = 0;
   std::vector<std::uint8_t> _exParam;
+  UserPosition _userPosition;
 };
 
 // Another user's network state, made, updated and deactivated by the client on the main thread.
-class NetworkView {
+class NetworkView : public NetworkAttachment {
  public:
-  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
-
-  NetworkView(NetworkClientCommon* client, UserPosition first)
-      : _client(client), _userPosition(std::move(first)) {}
-  virtual ~NetworkView() = default;
+  // OnUpdate starts as OnUpdateDefault.
+  NetworkView(NetworkClientCommon* client, UserPosition first);
+  ~NetworkView() override = default;
 
   std::function<void(NetworkView&)> OnUpdate;
   std::function<void(NetworkView&)> OnDeactivated;
 
-  NetworkClientCommon* Client() const { return _client; }
-  const UserPosition& GetUserPosition() const { return _userPosition; }
+  NetworkClientCommon* Client() const override { return _client; }
+  UserPosition GetUserPosition() const override { return _userPosition; }
   std::int64_t UserId() const { return _userPosition.Uid; }
-  bool IsActive() const { return _isActive; }
+  const Zuqg::Protocol::Multi::Float3& Position() const { return _userPosition.Position; }
+  std::int16_t Direction() const { return _userPosition.Direction; }
+  std::int16_t UserState() const { return _userPosition.UserState; }
+  const std::vector<std::uint8_t>& ExParam() const { return _userPosition.ExParam; }
+  bool IsActive() const override { return _isActive; }
   // A change to false runs OnDeactivated.
   void IsActive(bool active);
-  // Scene code binds its character: the view becomes active, with no callback.
-  void Attach() { _isActive = true; }
+  // Scene code binds its character (see NetworkAttachment): the view becomes active, with no
+  // callback.
+  void Attach(Zuq::Engine::SceneObject* sceneObject);
+  void Attach(Zuq::Engine::Component* component);
+
+  // Moves the bound scene object, while it exists, to the view's position and turns it to the
+  // yaw of its direction (sixteenths of a degree), with no pitch and no roll.
+  static void OnUpdateDefault(NetworkView& view);
 
  protected:
   NetworkClientCommon* _client;

@@ -131,6 +131,32 @@ void RtPacketProcessor::OnDisconnectedInternal() {
   _isRtActive.store(false, std::memory_order_release);
 }
 
+RtPacketProcessor::Positions RtPacketProcessor::ReadPositions(ByteStringReader& reader,
+                                                              const Float3& offset) {
+  Positions positions;
+  positions.ServerFrame = reader.ReadShortLE();
+  const M::PlayerPosition own = M::PlayerPosition::Read(reader);
+  if (reader.Length() == 0) return positions;
+  const M::Float3 origin = Minus(own.Position, offset);
+  const std::uint8_t count = reader.ReadByte();
+  std::vector<UserPosition> users;
+  users.reserve(count);
+  for (std::uint8_t i = 0; i < count; ++i) {
+    auto rel = M::RelativeUserPosition::Read(reader);
+    UserPosition user;
+    user.Uid = rel.Uid;
+    user.Position = Plus(origin, M::Float3{M::UnpackFloatFromShort(rel.Position.X),
+                                           M::UnpackFloatFromShort(rel.Position.Y),
+                                           M::UnpackFloatFromShort(rel.Position.Z)});
+    user.Direction = rel.Direction;
+    user.UserState = rel.UserState;
+    user.ExParam = std::move(rel.ExParam);
+    users.push_back(std::move(user));
+  }
+  positions.Users = std::move(users);
+  return positions;
+}
+
 Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& response) {
   const auto frame = std::dynamic_pointer_cast<const Zuqg::RtInnerResponse>(response);
   if (!frame) return nullptr;
@@ -169,36 +195,16 @@ Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& 
     }
     if (inner) taskCallback = GetResponseCallback(inner);
     if (wasActive) {
-      const std::int16_t serverFrame = reader.ReadShortLE();
-      const M::PlayerPosition own = M::PlayerPosition::Read(reader);
-      try {
-        if (reader.Length() > 0) {
-          const M::Float3 origin = Minus(own.Position, _positionOffset);
-          const std::uint8_t count = reader.ReadByte();
-          std::vector<UserPosition> users;
-          users.reserve(count);
-          for (std::uint8_t i = 0; i < count; ++i) {
-            const auto rel = M::RelativeUserPosition::Read(reader);
-            UserPosition user;
-            user.Uid = rel.Uid;
-            user.Position = Plus(origin, M::Float3{M::UnpackFloatFromShort(rel.Position.X),
-                                                   M::UnpackFloatFromShort(rel.Position.Y),
-                                                   M::UnpackFloatFromShort(rel.Position.Z)});
-            user.Direction = rel.Direction;
-            user.UserState = rel.UserState;
-            user.ExParam = rel.ExParam;
-            users.push_back(std::move(user));
-          }
-          positionUpdate = [this, serverFrame, users = std::move(users)]() mutable {
-            if (OnPosUpdate) OnPosUpdate(serverFrame, std::move(users));
-          };
-        }
-      } catch (const std::exception& error) {
-        LogParseError(error.what());
+      Positions positions = ReadPositions(reader, _positionOffset);
+      if (positions.Users) {
+        positionUpdate = [this, serverFrame = positions.ServerFrame,
+                          users = std::move(*positions.Users)]() mutable {
+          if (OnPosUpdate) OnPosUpdate(serverFrame, std::move(users));
+        };
       }
     }
   } catch (const std::exception& error) {
-    // A frame cut short before its positions: logged like a cut inside them, and dropped.
+    // A frame cut short loses its position update, and only that.
     LogParseError(error.what());
   }
   if (!taskCallback && !positionUpdate) return nullptr;

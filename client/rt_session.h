@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ class RtPacketProcessor final : public Session {
   // counter has advanced; nothing is sent then.
   std::int16_t Tick(const Float3& position, std::int16_t direction, std::int16_t userState,
                     const std::vector<std::uint8_t>& exParam);
+
+  // What an active session's frame holds after its inner response: the server frame number,
+  // the own position as the server holds it, then the nearby users, placed in the local frame
+  // (the origin is the server's copy of the own position less `offset`). No users when the frame
+  // ends right after the own position; throws when it ends anywhere else before it is complete.
+  struct Positions {
+    std::int16_t ServerFrame = 0;
+    std::optional<std::vector<UserPosition>> Users;
+  };
+  static Positions ReadPositions(Zuq::Comm::IO::ByteStringReader& reader, const Float3& offset);
 
   Float3 PositionOffset() const;
   void PositionOffset(const Float3& offset);

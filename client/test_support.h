@@ -1,16 +1,25 @@
 #pragma once
 
 // What the client's loopback tests share: a place to collect outcomes from other threads and wait
-// for them with a bound, and the test accounts' credentials as the client sends them.
+// for them with a bound, the test accounts' credentials as the client sends them, and a world
+// with one network client signed up for the test server.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "client/network_client.h"
 #include "devserver/server.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/world.h"
 
 namespace ZuqgNetworkClient::testing {
 
@@ -48,5 +57,56 @@ class Slot {
 inline std::vector<std::uint8_t> ToVector(const Zuq::DevServer::Token& token) {
   return {token.begin(), token.end()};
 }
+
+// The account a test's one client signs in with, unless it names another.
+inline const Zuq::DevServer::Account& DefaultAccount() {
+  static const Zuq::DevServer::Account account = Zuq::DevServer::MakeTestAccount(42);
+  return account;
+}
+
+// Waits (bounded, real time) until the condition holds, without stepping frames.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline Zuq::Engine::WorldOptions RealTime() {
+  Zuq::Engine::WorldOptions options;
+  options.clock = std::make_unique<Zuq::Engine::SystemClock>();
+  return options;
+}
+
+// A world with one client, signed up for an account of the test server.
+struct ClientWorld {
+  Zuq::Engine::World world{RealTime()};
+  NetworkClient& client;
+  std::thread::id mainThread = std::this_thread::get_id();
+
+  explicit ClientWorld(Zuq::DevServer::VenueServer& server, NetworkClientOptions options = {},
+                       const Zuq::DevServer::Account& account = DefaultAccount())
+      : client(world.CreateObject("Network").AddComponent<NetworkClient>(std::move(options))) {
+    client.ServerAddress = server.host();
+    client.ServerPort = server.port(Zuq::DevServer::Role::Login);
+    client.Guid = ToVector(account.guid);
+    client.Key = ToVector(account.key);
+    client.RegionId = "JP";
+    client.LanguageId = "ja";
+  }
+
+  // Runs frames until `done` holds, waiting for the network between them (bounded, real time).
+  bool StepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+};
 
 }  // namespace ZuqgNetworkClient::testing

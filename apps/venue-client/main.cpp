@@ -1,0 +1,113 @@
+// venue-client: a headless visitor of the venue. It signs in, enters an area, walks a small
+// circle and logs the users around it until its run time is over or SIGINT/SIGTERM arrives, then
+// shuts the network client down.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/venue-client/options.h"
+#include "apps/venue-client/visitor.h"
+#include "client/network_client.h"
+#include "client/util/logger.h"
+#include "comm/cert_store.h"
+#include "comm/logger.h"
+#include "engine/realtime_loop.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace {
+
+using Zuq::VenueClient::Console;
+using Zuq::VenueClient::ProgramOptions;
+
+// Lock-free, so a signal handler may store to it.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal) {
+  stopRequested.store(true, std::memory_order_relaxed);
+  // A second signal ends the program at once, should the shut-down hang.
+  ::signal(signal, SIG_DFL);
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  // A reader of our output that goes away must not end the program before it signs off.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "venue-client: %s (see venue-client --help)\n", message.c_str());
+  return 2;
+}
+
+int Run(const ProgramOptions& options) {
+  Console console;
+  // The framework's connection chatter stays out of the program's log; its warnings do not.
+  Zuq::Comm::Logger::Level(Zuq::Comm::LogLevel::Warning);
+  // The client's progress lines ("API Connected!" and the like) carry no secret.
+  ZuqgNetworkClient::util::Logger::PrintImplementations(
+      [&console](const std::string& line) { console.Line("client: " + line); });
+
+  Zuq::Engine::WorldOptions worldOptions;
+  worldOptions.clock = std::make_unique<Zuq::Engine::SystemClock>();
+  worldOptions.targetFrameRate = 30;
+  int status = 1;
+  {
+    Zuq::Engine::World world(std::move(worldOptions));
+    world.Log().SetSink([&console](const Zuq::Engine::LogEntry& entry) {
+      console.Line(std::string(Zuq::Engine::ToString(entry.level)) + ": " + entry.text);
+    });
+    auto& object = world.CreateObject("Network");
+    auto& client = object.AddComponent<ZuqgNetworkClient::NetworkClient>();
+    client.ServerAddress = options.host;
+    client.ServerPort = options.port;
+    client.UseSsl = options.tls;
+    client.Guid = options.guid;
+    client.Key = options.key;
+    client.RegionId = "JP";
+    client.LanguageId = "ja";
+    auto& visitor =
+        object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console, stopRequested);
+    Zuq::Engine::RealTimeLoop(world).Run();
+    status = visitor.ExitStatus();
+  }
+  ZuqgNetworkClient::util::Logger::PrintImplementations(nullptr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = Zuq::VenueClient::ParseArguments(args);
+  if (parsed.help) {
+    std::fputs(Zuq::VenueClient::kUsage, stdout);
+    return 0;
+  }
+  if (!parsed.options) return Refuse(parsed.error);
+  const ProgramOptions& options = *parsed.options;
+  if (options.caFile) {
+    try {
+      Zuq::Comm::CertStore::Import(*options.caFile);
+    } catch (const std::exception& e) {
+      return Refuse("cannot use the CA file " + *options.caFile + ": " + e.what());
+    }
+  }
+  InstallStopSignals();
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "venue-client: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,139 @@
+// The network client's server pushes (events and the client-to-client dispatch) and its
+// client-to-client messages.
+#include <utility>
+
+#include "client/network_client.h"
+#include "client/peer_message.h"
+#include "comm/logger.h"
+
+namespace ZuqgNetworkClient {
+
+namespace A = Zuqg::Protocol::Api;
+namespace P = Protocol;
+
+static_assert(PeerMessageKind::Request == NetworkClientCommon::REQUEST_CID);
+static_assert(PeerMessageKind::Response == NetworkClientCommon::RESPONSE_CID);
+
+std::vector<std::uint8_t> NetworkClientCommon::Serialize(const Zuq::Comm::Request& req) {
+  return FramePeerMessage(REQUEST_CID, req.ToByteString());
+}
+
+std::vector<std::uint8_t> NetworkClientCommon::Serialize(const Zuq::Comm::Response& res) {
+  return FramePeerMessage(RESPONSE_CID, res.ToByteString());
+}
+
+// ---- pushes ----
+
+void NetworkClient::PushContext::Post(std::function<void(NetworkClient&)> action) const {
+  if (auto target = queue.lock()) {
+    target->Post([client = owner, action = std::move(action)] { action(*client); });
+  }
+}
+
+// Once, right after the API session is made: the fields are never changed afterwards, so they
+// need no lock on the dispatcher thread that reads them.
+void NetworkClient::WirePushes() {
+  const PushContext context{this, _shared->queue};
+#define ZQ_WIRE_PUSH(Name, Push)                                \
+  _api->Name = [context](std::shared_ptr<const A::Push> push) { \
+    Name##Handler(context, std::move(push));                    \
+  };
+  ZUQ_API_PUSHES(ZQ_WIRE_PUSH)
+#undef ZQ_WIRE_PUSH
+}
+
+// The event field is read when the action runs, so a subscriber added before the frame step gets
+// the push and one removed before it does not.
+#define ZQ_EVENT_PUSH_HANDLER(Name, Push)                                                       \
+  void NetworkClient::Name##Handler(const PushContext& context,                                 \
+                                    std::shared_ptr<const A::Push> push) {                      \
+    context.Post([push = std::move(push)](NetworkClient& client) { client.Name.Raise(push); }); \
+  }
+ZUQ_CLIENT_EVENTS(ZQ_EVENT_PUSH_HANDLER)
+#undef ZQ_EVENT_PUSH_HANDLER
+
+void NetworkClient::OnClientBytesHandler(const PushContext& context,
+                                         std::shared_ptr<const A::ClientBytesResponse> push) {
+  context.Post([push = std::move(push)](NetworkClient& client) {
+    client.DispatchMessage(push->Uid, push->Bs);
+  });
+}
+
+void NetworkClient::OnBytesFromMbHandler(const PushContext& context,
+                                         std::shared_ptr<const A::BytesFromMbResponse> push) {
+  context.Post([push = std::move(push)](NetworkClient& client) {
+    client.DispatchMessage(MASTER_BOT_UID, push->Bs);
+  });
+}
+
+// ---- client-to-client messages ----
+
+void NetworkClient::SendToMasterBot(const std::vector<std::uint8_t>& bs) {
+  _api->BytesToMb(bs, nullptr, nullptr);
+}
+
+void NetworkClient::SendToClient(std::int64_t uid, const std::vector<std::uint8_t>& bs) {
+  _api->ClientBytesToOneClient(uid, bs, nullptr);
+}
+
+void NetworkClient::SendToClients(const std::vector<std::int64_t>& uids,
+                                  const std::vector<std::uint8_t>& bs) {
+  _api->ClientBytesToAnyClients(uids, bs, nullptr);
+}
+
+void NetworkClient::DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) {
+  NetworkView* view = GetNetworkView(uid);
+  auto message = DecodePeerMessage(decoder, bs);
+  using Outcome = DecodedPeerMessage::Outcome;
+  switch (message.outcome) {
+    case Outcome::Malformed:
+      // The sender is another player: a broken message costs it its message, nothing more.
+      Zuq::Comm::Logger::Warn(
+          "dropped a client message of {0} bytes from user {1}: it does not decode", bs.size(),
+          uid);
+      return;
+    case Outcome::UnknownCommand:
+      return;
+    case Outcome::Unhandled:
+      OnUnhandled(uid, view, message.unhandled);
+      return;
+    case Outcome::Request:
+      break;
+    case Outcome::Response:
+#define ZQ_DISPATCH_RESPONSE(Name, Req, Res, Err)                             \
+  if (auto res = std::dynamic_pointer_cast<const P::Res>(message.response)) { \
+    if (On##Res##Received) On##Res##Received(uid, view, std::move(res));      \
+    return;                                                                   \
+  }
+      ZUQ_PEER_OPERATIONS(ZQ_DISPATCH_RESPONSE)
+#undef ZQ_DISPATCH_RESPONSE
+      return;
+  }
+  std::shared_ptr<const Zuq::Comm::Response> result;
+#define ZQ_DISPATCH_REQUEST(Name, Req, Res, Err)                                  \
+  if (auto req = std::dynamic_pointer_cast<const P::Req>(message.request)) {      \
+    if (On##Req##Received) result = On##Req##Received(uid, view, std::move(req)); \
+    SendResponse(uid, result);                                                    \
+    return;                                                                       \
+  }
+  ZUQ_PEER_OPERATIONS(ZQ_DISPATCH_REQUEST)
+#undef ZQ_DISPATCH_REQUEST
+}
+
+// The answer goes where the request came from: the master bot, or the user who sent it.
+void NetworkClient::SendResponse(std::int64_t uid,
+                                 const std::shared_ptr<const Zuq::Comm::Response>& response) {
+  if (!response) return;
+  if (uid == MASTER_BOT_UID) {
+    SendToMasterBot(*response);
+  } else {
+    SendToClient(uid, *response);
+  }
+}
+
+void NetworkClient::OnUnhandled(std::int64_t uid, NetworkView* view,
+                                const std::vector<std::uint8_t>& bytes) {
+  if (OnUnhandledDataReceived) OnUnhandledDataReceived(uid, view, bytes);
+}
+
+}  // namespace ZuqgNetworkClient
