@@ -553,8 +553,12 @@ TEST(NetworkClientIntervalTest, AChangedIntervalAppliesFromTheNextRoom) {
   r.w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromSeconds(1.5));
   ASSERT_TRUE(r.Tick(1));  // this room keeps its 200 ms
 
+  // The leave's answer can come before the real-time connection is down, and a connect while it
+  // is going down fails: the next room starts once the loss has been raised.
+  bool lost = false;
+  r.w.client.OnRtDisconnected = [&] { lost = true; };
   const auto left = r.w.client.LeaveRoomAsFuture();
-  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
+  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete() && lost; }));
   ASSERT_TRUE(EnterRoom(r, 7));
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 2));
   r.timerClock->Advance(std::chrono::milliseconds(1499));
