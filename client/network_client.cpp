@@ -371,12 +371,14 @@ void NetworkClient::MakeMatch(std::uint8_t matchingGroupId, std::function<void(b
   };
   _api->RequestMatching(
       matchingGroupId,
-      ResponseOnMainThread<A::RequestMatchingResponse>(
+      detail::OnMainThread<NetworkClient, A::RequestMatchingResponse>(
+          *this,
           [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
             if (!matched) return fail();
             EnterRoom(matched->AreaId, std::move(*done));
           }),
-      ResponseOnMainThread<A::RequestMatchingErrorResponse>([fail](auto) { fail(); }));
+      detail::OnMainThread<NetworkClient, A::RequestMatchingErrorResponse>(
+          *this, [fail](auto) { fail(); }));
 }
 
 std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsFuture(
@@ -390,12 +392,15 @@ std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsF
 
 void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
   auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
-  _api->LeaveBattle(ResponseOnMainThread<A::LeaveBattleResponse>([done](auto left) {
-                      if (*done) (*done)(left != nullptr);
-                    }),
-                    ResponseOnMainThread<A::LeaveBattleErrorResponse>([done](auto) {
-                      if (*done) (*done)(false);
-                    }));
+  _api->LeaveBattle(
+      detail::OnMainThread<NetworkClient, A::LeaveBattleResponse>(*this,
+                                                                  [done](auto left) {
+                                                                    if (*done)
+                                                                      (*done)(left != nullptr);
+                                                                  }),
+      detail::OnMainThread<NetworkClient, A::LeaveBattleErrorResponse>(*this, [done](auto) {
+        if (*done) (*done)(false);
+      }));
   // The room ends with the real-time connection, whatever the API server answers; its loss
   // stops the timer, drops the views and raises OnRtDisconnected.
   _shared->rt->Disconnect();
