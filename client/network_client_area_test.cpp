@@ -73,20 +73,31 @@ bool SignInAndEnter(Member& m, const Float3& at) {
          room->Response().AreaId == kArea;
 }
 
-TEST(NetworkClientAreaTest, TwoClientsInOneAreaEachFollowTheOthersMoves) {
+ServerOptions AreaOptions() {
   ServerOptions options;
   options.accounts = {kAlice, kBob};
   options.areas = {{kArea, 100, false}};
-  VenueServer server(options);  // frames every 200 ms
-  Member alice(server, kAlice);
-  Member bob(server, kBob);
-  ASSERT_TRUE(SignInAndEnter(alice, {10, 0, 0}));
-  ASSERT_TRUE(SignInAndEnter(bob, {20, 0, 0}));
+  return options;  // frames every 200 ms
+}
 
-  // Once the zero-position lock has run out, each sees the other where he stands.
-  ASSERT_TRUE(StepBothUntil(alice, bob, [&] {
-    return alice.Sees(kBob.uid, {20, 0, 0}) && bob.Sees(kAlice.uid, {10, 0, 0});
-  }));
+// Alice at (10, 0, 0) and Bob at (20, 0, 0), both in the area, each with a view of the other.
+class NetworkClientAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SignInAndEnter(alice, {10, 0, 0}));
+    ASSERT_TRUE(SignInAndEnter(bob, {20, 0, 0}));
+    // Once the zero-position lock has run out, each sees the other where he stands.
+    ASSERT_TRUE(StepBothUntil(alice, bob, [&] {
+      return alice.Sees(kBob.uid, {20, 0, 0}) && bob.Sees(kAlice.uid, {10, 0, 0});
+    }));
+  }
+
+  VenueServer server{AreaOptions()};
+  Member alice{server, kAlice};
+  Member bob{server, kBob};
+};
+
+TEST_F(NetworkClientAreaTest, EachSeesTheOtherAndFollowsHisMoves) {
   EXPECT_EQ(alice.created, std::vector<std::int64_t>{kBob.uid});
   EXPECT_EQ(bob.created, std::vector<std::int64_t>{kAlice.uid});
   EXPECT_EQ(alice.w.client.OthersUserIdList(), std::vector<std::int64_t>{kBob.uid});
@@ -108,6 +119,27 @@ TEST(NetworkClientAreaTest, TwoClientsInOneAreaEachFollowTheOthersMoves) {
   }
   EXPECT_EQ(alice.created.size(), 1u);
   EXPECT_EQ(bob.created.size(), 1u);
+}
+
+// The server ends Bob's real-time connection: Bob loses the room once, and Alice's next frames
+// no longer hold him, so her view of him is deactivated and dropped.
+TEST_F(NetworkClientAreaTest, OneWhoseConnectionEndsLeavesTheOthersViews) {
+  int bobLost = 0;
+  bob.w.client.OnRtDisconnected = [&] { ++bobLost; };
+  int deactivated = 0;
+  alice.w.client.GetNetworkView(kBob.uid)->OnDeactivated = [&](NetworkView&) { ++deactivated; };
+
+  ASSERT_TRUE(server.CloseClient(Zuq::DevServer::Role::Realtime, kBob.uid));
+  ASSERT_TRUE(StepBothUntil(alice, bob, [&] {
+    return bobLost > 0 && alice.w.client.GetNetworkView(kBob.uid) == nullptr;
+  }));
+  EXPECT_EQ(deactivated, 1);  // never attached: run once
+  EXPECT_TRUE(alice.w.client.OthersUserIdList().empty());
+  EXPECT_TRUE(bob.w.client.OthersUserIdList().empty());
+  EXPECT_FALSE(bob.w.client.GetNetworkPlayer().IsActive());
+  EXPECT_TRUE(alice.w.client.GetNetworkPlayer().IsActive());
+  bob.w.world.StepFrames(5);
+  EXPECT_EQ(bobLost, 1);
 }
 
 }  // namespace

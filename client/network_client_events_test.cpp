@@ -226,7 +226,18 @@ TEST(NetworkClientPushTest, SubscribersPresentAtTheFrameStepGetThePushAndNobodyL
   EXPECT_TRUE(event.Unsubscribe(gone));
   alice.world.StepFrames(2);
 
-  const std::vector<std::pair<char, std::int64_t>> expected = {{'a', 20}, {'b', 20}};
+  std::vector<std::pair<char, std::int64_t>> expected = {{'a', 20}, {'b', 20}};
+  EXPECT_EQ(got, expected);
+
+  // The wiring outlives the connection: after a loss and a new login, pushes still arrive.
+  bool lost = false;
+  alice.client.OnNrtDisconnected = [&] { lost = true; };
+  ASSERT_TRUE(server.CloseClient(Role::Api, kAlice));
+  ASSERT_TRUE(StepUntil({&alice}, [&] { return lost; }));
+  SignIn(alice);
+  ASSERT_TRUE(server.PushIdNotification(kAlice, 3, 30));
+  ASSERT_TRUE(StepUntil({&alice}, [&] { return got.size() == 4; }));
+  expected.insert(expected.end(), {{'a', 30}, {'b', 30}});
   EXPECT_EQ(got, expected);
 }
 
