@@ -13,6 +13,7 @@
 #include "client/test_support.h"
 #include "comm/cert_store.h"
 #include "devserver/server.h"
+#include "foundation/certificates/ca_loader.h"
 #include "protocol/responses.h"
 
 namespace ZuqgNetworkClient {
@@ -44,6 +45,26 @@ void TrustRoot(const VenueServer& server) {
   Zuq::Comm::CertStore::Add(Zuq::Comm::ParseCertificateDer(server.pki()->root_der()));
 }
 
+// Only a TLS login loads the built-in roots; a plain one leaves the store as it found it. First in
+// the program, so that no TLS login has loaded them yet.
+TEST(NetworkClientTlsTest, PlainLoginLeavesTheCertificateStoreAlone) {
+  const auto builtIn = Util::CALoader::Parse(Util::CALoader::certs[7]);
+  if (Zuq::Comm::CertStore::Certificates().Contains(builtIn.get())) {
+    GTEST_SKIP() << "the built-in roots are loaded already";
+  }
+  ServerOptions options;
+  options.accounts = {DefaultAccount()};
+  options.tick = std::chrono::milliseconds(0);
+  VenueServer server(options);
+  const std::size_t before = Zuq::Comm::CertStore::Certificates().Size();
+  ClientWorld w(server);
+  const auto login = w.client.LoginAsFuture2();
+  ASSERT_TRUE(w.StepUntil([&] { return login->IsComplete(); }));
+  ASSERT_TRUE(ResponseExtensions::IsSuccess(login->Response().Response));
+  EXPECT_EQ(Zuq::Comm::CertStore::Certificates().Size(), before);
+  EXPECT_FALSE(Zuq::Comm::CertStore::Certificates().Contains(builtIn.get()));
+}
+
 TEST(NetworkClientTlsTest, SignsInAndEntersARoomThroughThreeHandshakes) {
   VenueServer server(TlsOptions());
   TrustRoot(server);
@@ -55,6 +76,8 @@ TEST(NetworkClientTlsTest, SignsInAndEntersARoomThroughThreeHandshakes) {
   ASSERT_TRUE(login->Response().Response);
   EXPECT_EQ(login->Response().Response->ResultStatus(), 0);
   EXPECT_EQ(w.client.UserId(), 42);
+  EXPECT_TRUE(Zuq::Comm::CertStore::Certificates().Contains(
+      Util::CALoader::Parse(Util::CALoader::certs[7]).get()));
 
   const auto room = w.client.EnterRoomAsFuture2(7);
   ASSERT_TRUE(w.StepUntil([&] { return room->IsComplete(); }));

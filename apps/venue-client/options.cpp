@@ -9,7 +9,8 @@ namespace Zuq::VenueClient {
 
 const char* const kUsage = R"(Usage: venue-client --guid HEX (--key HEX | --key-file FILE) [options]
 
-Signs in to a venue, enters an area, walks a small circle and logs the users it meets.
+Signs in to a venue, enters an area, walks a small circle, greets the first user it meets in the
+area's chat and logs the users around it and the chat it receives.
 
 Options:
   --host ADDRESS      the login server's address (default 127.0.0.1)

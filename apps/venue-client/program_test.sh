@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# venue-client as a program: --help, refusals of bad input with status 2, then the demo's pair of
-# clients against venue-server for a few seconds, each of which must sign in and see the other.
+# venue-client as a program: --help, refusals of bad input with status 2, a failed sign-in and a
+# lost server with status 1, then the demo's pair of clients against venue-server for a few
+# seconds, each of which must sign in, see the other and hear its greeting.
 #   program_test.sh <venue-client> <build folder>
 set -uo pipefail
 client=$1
@@ -39,6 +40,38 @@ out=$("$client" --port 1 --guid "$guid" --key "$guid" --seconds 30 2>&1)
 rc=$?
 [ "$rc" -eq 1 ] || fail "a refused sign-in exited with $rc, not 1: $out"
 [[ "$out" == *"sign-in failed"* ]] || fail "a refused sign-in did not say so: $out"
+
+# A server that goes away under a client in its area: the client reports the loss and exits 1.
+work=$(mktemp -d)
+server_pid=""
+client_pid=""
+trap 'kill $server_pid $client_pid 2>/dev/null; rm -rf "$work"' EXIT
+wait_for() { # file, pattern: true once the file holds the pattern (30 s at most)
+  for _ in $(seq 300); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+echo "$guid:$guid:21:carol" >"$work/accounts"
+"$build_dir/devserver/venue-server" --login-port 0 --accounts "$work/accounts" >"$work/server.log" 2>&1 &
+server_pid=$!
+if wait_for "$work/server.log" "^venue-server: login"; then
+  port=$(sed -n 's/^venue-server: login 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/server.log")
+  "$client" --port "$port" --guid "$guid" --key "$guid" --seconds 60 >"$work/client.log" 2>&1 &
+  client_pid=$!
+  if wait_for "$work/client.log" "entered area"; then
+    kill -KILL "$server_pid"
+    wait "$client_pid"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "a client that lost its server exited with $rc, not 1"
+    grep -q "lost the .* connection" "$work/client.log" || fail "the loss was not reported: $(cat "$work/client.log")"
+  else
+    fail "the client did not enter the area: $(cat "$work/client.log")"
+  fi
+else
+  fail "venue-server did not start: $(cat "$work/server.log")"
+fi
 
 "$here/../../scripts/demo" --no-build --build-dir "$build_dir" --seconds 8 || fail "the demo failed"
 

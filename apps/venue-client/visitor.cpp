@@ -152,6 +152,7 @@ void Visitor::WatchNearbyUsers() {
     const auto& position = view.GetUserPosition().Position;
     _seen[view.UserId()] = Seen{Now(), position};
     _console.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
+    Greet();
     view.OnUpdate = [this](NetworkView& updated) {
       Seen& seen = _seen[updated.UserId()];
       const auto& now = updated.GetUserPosition().Position;
@@ -186,6 +187,24 @@ void Visitor::WatchNearbyUsers() {
     if (_stopping) return;
     Fail("lost the API connection");
   };
+}
+
+void Visitor::Greet() {
+  if (_greeted || _stopping) return;
+  _greeted = true;
+  namespace Api = Zuqg::Protocol::Api;
+  std::string text = "hello from user " + std::to_string(_client.UserId());
+  _console.Line("saying \"" + text + "\"");
+  // The answer comes back on the main thread; a line that did not go out is only reported.
+  auto answered = _client.GetLazyCallback<std::shared_ptr<const Api::LocalChatWithTypeResponse>>(
+      [this](const std::shared_ptr<const Api::LocalChatWithTypeResponse>& response) {
+        if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(response)) {
+          _console.Line("the greeting was not sent: " + Describe(response));
+        }
+      });
+  _client.API()->LocalChatWithType(world().Clock().UtcNowTicks(),
+                                   static_cast<std::uint8_t>(Api::ChatMessageType::freeText),
+                                   Api::String240(std::move(text)), answered->AsCallback());
 }
 
 void Visitor::Fail(const std::string& line) {

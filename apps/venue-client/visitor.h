@@ -63,6 +63,8 @@ class Visitor : public Engine::Component {
   void Stop();
   void Walk();
   void WatchNearbyUsers();
+  // Says hello to the area once, when the first other user shows up to hear it.
+  void Greet();
   double Now() const;
 
   ZuqgNetworkClient::NetworkClient& _client;
@@ -75,6 +77,7 @@ class Visitor : public Engine::Component {
   bool _inRoom = false;
   bool _stopping = false;
   bool _failed = false;
+  bool _greeted = false;
   double _walkStartedAt = 0;
   std::map<std::int64_t, Seen> _seen;
 };
