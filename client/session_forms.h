@@ -45,9 +45,7 @@ InternalApi::On<T> OnMainThread(Client& client, InternalApi::On<T> callback) {
 // operation `Ops::Name`, sent through `self.Accessor()` (a pointer to the session). Its primary
 // template, which has no members, is for a row whose Arguments are void (the keep-alive).
 #define ZQ_SESSION_FORMS(Ops, Accessor, Name, Mixin)                                            \
-  template <class Self,                                                                         \
-            class F = ::ZuqgNetworkClient::InternalApi::OperationTraits::Arguments<Ops::Name>,  \
-            class C = ::ZuqgNetworkClient::InternalApi::OperationTraits::Callbacks<Ops::Name>>  \
+  ZQ_OPERATION_GROUP(Ops, Name)                                                                 \
   struct Mixin {};                                                                              \
   template <class Self, class... F, class... C>                                                 \
   struct Mixin<Self, std::tuple<F...>, std::tuple<C...>> {                                      \
