@@ -34,8 +34,12 @@ ServerOptions Options() {
 }
 
 TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
-  VenueServer server(Options());
+  constexpr std::int64_t kServerTimeMs = 1'700'000'000'000;  // years from the wall clock
+  ServerOptions options = Options();
+  options.server_time_ms = kServerTimeMs;
+  VenueServer server(options);
   ClientWorld w(server);
+  const auto asked = std::chrono::steady_clock::now();
   std::optional<std::thread::id> callbackThread;
   bool clockSetFirst = false;
   Session::ResponsePtr response;
@@ -52,13 +56,20 @@ TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
   EXPECT_EQ(w.client.UserId(), 42);
   EXPECT_FALSE(w.client.UseIpv6());
 
-  // The clock follows the server's (here the wall clock) from the login on.
+  // The clock follows the server's time from the login on: the server's stamp plus the engine's
+  // real time since the clock was set, which cannot exceed the time since the login was asked
+  // for (give or take the clock's truncation to whole milliseconds), however slow the machine.
   ASSERT_TRUE(w.client.NetworkClock());
   w.world.Step();
-  const auto skew =
-      w.client.NetworkClock()->Current() -
-      std::chrono::time_point_cast<CustomClock::Ticks>(std::chrono::system_clock::now());
-  EXPECT_LT(std::chrono::abs(skew), std::chrono::milliseconds(50));
+  const auto elapsed = std::chrono::steady_clock::now() - asked;
+  const auto ahead = w.client.NetworkClock()->Current() -
+                     (CustomClock::UnixEpoch + std::chrono::milliseconds(kServerTimeMs));
+  EXPECT_GE(ahead, -std::chrono::milliseconds(1));
+  EXPECT_LE(ahead, elapsed + std::chrono::milliseconds(1));
+  // And it runs on with the frames.
+  const auto first = w.client.NetworkClock()->Current();
+  EXPECT_TRUE(w.StepUntil(
+      [&] { return w.client.NetworkClock()->Current() - first >= std::chrono::milliseconds(20); }));
   EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Request, kHello), 1u);
 }
 
@@ -542,8 +553,12 @@ TEST(NetworkClientIntervalTest, AChangedIntervalAppliesFromTheNextRoom) {
   r.w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromSeconds(1.5));
   ASSERT_TRUE(r.Tick(1));  // this room keeps its 200 ms
 
+  // The leave's answer can come before the real-time connection is down, and a connect while it
+  // is going down fails: the next room starts once the loss has been raised.
+  bool lost = false;
+  r.w.client.OnRtDisconnected = [&] { lost = true; };
   const auto left = r.w.client.LeaveRoomAsFuture();
-  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
+  ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete() && lost; }));
   ASSERT_TRUE(EnterRoom(r, 7));
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 2));
   r.timerClock->Advance(std::chrono::milliseconds(1499));
