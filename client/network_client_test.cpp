@@ -670,6 +670,26 @@ TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterThe
   EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
 }
 
+TEST(NetworkClientDestroyTest, ALoginFinishingAfterTheDestructionOpensNoApiConnection) {
+  VenueServer server(Options());
+  server.Script(Role::Login, kLoginWithServerTime, Reply{.fault = Fault::Hold});
+  std::weak_ptr<InternalApi::API> api;
+  {
+    ClientWorld w(server);
+    bool called = false;
+    w.client.Login(std::function<void(bool)>([&](bool) { called = true; }));
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Login, kLoginWithServerTime, kWait));
+    api = w.client.API();
+    w.world.DestroyImmediate(w.client);
+    server.ReleaseHeld();  // the login goes on without the component
+    ASSERT_TRUE(server.recorder().WaitForEvent(Role::Login, EventKind::Closed, kWait));
+    w.world.StepFrames(3);
+    EXPECT_FALSE(called);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Connected), 0u);
+}
+
 TEST(NetworkClientDestroyTest, DestroyingANeverSignedInClientSendsNothing) {
   VenueServer server(Options());
   {
