@@ -72,22 +72,28 @@ struct OperationAccess {
   }
 };
 
-// One member per operation: `Name(fields..., onSuccess[, onError])`. The primary template is
-// the keep-alive's row, which has no member.
-#define ZQ_INTERNAL_API_METHOD(Name, Req, Resp, Err)                                \
+// The head of a generated member group of one operation row: its arguments and callbacks as
+// defaults, which the group's partial specialisation takes apart as packs (a keep-alive row gives
+// void and so matches no specialisation).
+#define ZQ_API_OPERATION_GROUP(Name)                                                \
   template <class Self,                                                             \
             class F = ::ZuqgNetworkClient::InternalApi::OperationTraits::Arguments< \
                 ::Zuqg::Protocol::Api::Ops::Name>,                                  \
             class C = ::ZuqgNetworkClient::InternalApi::OperationTraits::Callbacks< \
-                ::Zuqg::Protocol::Api::Ops::Name>>                                  \
-  struct Name##Method {};                                                           \
-  template <class Self, class... F, class... C>                                     \
-  struct Name##Method<Self, std::tuple<F...>, std::tuple<C...>> {                   \
-    void Name(F... arguments, C... callbacks) {                                     \
-      OperationAccess::Send<::Zuqg::Protocol::Api::Ops::Name>(                      \
-          static_cast<Self&>(*this), std::tuple<F...>(std::move(arguments)...),     \
-          std::move(callbacks)...);                                                 \
-    }                                                                               \
+                ::Zuqg::Protocol::Api::Ops::Name>>
+
+// One member per operation: `Name(fields..., onSuccess[, onError])`. The primary template is
+// the keep-alive's row, which has no member.
+#define ZQ_INTERNAL_API_METHOD(Name, Req, Resp, Err)                            \
+  ZQ_API_OPERATION_GROUP(Name)                                                  \
+  struct Name##Method {};                                                       \
+  template <class Self, class... F, class... C>                                 \
+  struct Name##Method<Self, std::tuple<F...>, std::tuple<C...>> {               \
+    void Name(F... arguments, C... callbacks) {                                 \
+      OperationAccess::Send<::Zuqg::Protocol::Api::Ops::Name>(                  \
+          static_cast<Self&>(*this), std::tuple<F...>(std::move(arguments)...), \
+          std::move(callbacks)...);                                             \
+    }                                                                           \
   };
 ZUQ_API_OPERATIONS(ZQ_INTERNAL_API_METHOD)
 #undef ZQ_INTERNAL_API_METHOD

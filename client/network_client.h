@@ -22,6 +22,7 @@
 #include "client/custom_clock.h"
 #include "client/login_api.h"
 #include "client/login_sequence.h"
+#include "client/network_client_operations.h"
 #include "client/network_player.h"
 #include "client/rt_session.h"
 #include "client/sequence_outcome.h"
@@ -334,7 +335,13 @@ class NetworkClientCommon : public Zuq::Engine::Component {
 };
 
 // The component through which scene code reaches the servers.
-class NetworkClient : public NetworkClientCommon {
+//
+// Every API operation comes in two generated forms, from the base NetworkClientOperations
+// (client/network_client_operations.h): `GetAreaList(onSuccess, onError)`, whose callbacks run on
+// the main thread, and `GetAreaListAsFuture()`, whose future (`GetAreaListFuture`) completes in
+// the per-frame step.
+class NetworkClient : public NetworkClientCommon,
+                      public detail::NetworkClientOperations<NetworkClient> {
  public:
   struct LoginResult {
     // Api::GeneralResponse Success when the login and the API hello succeeded; otherwise the

@@ -1,0 +1,583 @@
+// Every API operation of the network client, in its callback form and its future form, against
+// the development server: the bytes the server receives, and what each outcome (success, a
+// refusal, no answer) delivers, on the main thread, in the per-frame step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "client/network_client.h"
+#include "client/test_support.h"
+#include "devserver/server.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace ZuqgNetworkClient {
+namespace {
+
+using namespace testing;
+using Zuq::DevServer::Fault;
+using Zuq::DevServer::Reply;
+using Zuq::DevServer::Role;
+using Zuq::DevServer::ServerOptions;
+using Zuq::DevServer::VenueServer;
+namespace P = Zuqg::Protocol;
+namespace A = Zuqg::Protocol::Api;
+namespace Traits = InternalApi::OperationTraits;
+template <class T>
+using On = InternalApi::On<T>;
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- the members' parameter lists, as the operation table gives them ----
+
+template <class C, class... Args>
+std::tuple<Args...> ParametersOf(void (C::*)(Args...));
+
+// The callback form and the session's member take the same parameters, in the same order.
+#define EXPECT_PARAMETERS(Name, ...)                                                            \
+  static_assert(                                                                                \
+      std::is_same_v<decltype(ParametersOf(&NetworkClient::Name)), std::tuple<__VA_ARGS__>>,    \
+      #Name " of the client");                                                                  \
+  static_assert(                                                                                \
+      std::is_same_v<decltype(ParametersOf(&InternalApi::API::Name)), std::tuple<__VA_ARGS__>>, \
+      #Name " of the session");
+
+using std::int16_t, std::int32_t, std::int64_t, std::uint8_t;
+EXPECT_PARAMETERS(Hello, Bytes, On<A::HelloResponse>)
+EXPECT_PARAMETERS(EnterLobby, int32_t, On<A::EnterLobbyResponse>, On<A::EnterLobbyErrorResponse>)
+EXPECT_PARAMETERS(GetAreaList, On<A::GetAreaListResponse>, On<A::GetAreaListErrorResponse>)
+EXPECT_PARAMETERS(MoveByChangingAreaServerType, A::AreaTypeEnum, int32_t,
+                  On<A::MoveByChangingAreaServerTypeResponse>)
+EXPECT_PARAMETERS(GetFixedSeatVenueStatus, int16_t, int32_t, uint8_t,
+                  On<A::GetFixedSeatVenueStatusResponse>,
+                  On<A::GetFixedSeatVenueStatusErrorResponse>)
+EXPECT_PARAMETERS(ReserveFixedSeat, int16_t, int32_t, uint8_t, uint8_t, uint8_t,
+                  On<A::ReserveFixedSeatResponse>, On<A::ReserveFixedSeatErrorResponse>)
+EXPECT_PARAMETERS(ClientBytesToAnyClients, std::vector<int64_t>, Bytes,
+                  On<A::ClientBytesToAnyClientsResponse>)
+EXPECT_PARAMETERS(ClientBytesToMeetingRoom, A::String100, Bytes,
+                  On<A::ClientBytesToMeetingRoomResponse>)
+EXPECT_PARAMETERS(BytesToMb, Bytes, On<A::BytesToMbResponse>, On<A::BytesToMbErrorResponse>)
+EXPECT_PARAMETERS(SendQuizV2Answer, int64_t, int32_t, int32_t, On<A::SendQuizV2AnswerResponse>)
+EXPECT_PARAMETERS(MultiDirectChat, std::vector<int64_t>, A::String240,
+                  On<A::MultiDirectChatResponse>)
+EXPECT_PARAMETERS(DirectChatWithType, int64_t, uint8_t, int64_t, A::String240,
+                  On<A::DirectChatWithTypeResponse>)
+EXPECT_PARAMETERS(SendGroupChat, int64_t, int64_t, uint8_t, A::String240,
+                  On<A::SendGroupChatResponse>)
+EXPECT_PARAMETERS(UpdateMyBasicInformation, A::BasicInformation,
+                  On<A::UpdateMyBasicInformationResponse>)
+EXPECT_PARAMETERS(RecordAction, int64_t, int32_t, A::String300, bool, On<A::RecordActionResponse>)
+EXPECT_PARAMETERS(ReportSuspiciousChat, int16_t, int64_t, int64_t, uint8_t, A::String240,
+                  On<A::ReportSuspiciousChatResponse>)
+EXPECT_PARAMETERS(UpdateMyProfileCard, A::ProfileCard, On<A::UpdateMyProfileCardResponse>)
+EXPECT_PARAMETERS(SendGift, int64_t, uint8_t, int16_t, int32_t, int32_t, On<A::SendGiftResponse>)
+EXPECT_PARAMETERS(PickUpUserGift, std::vector<int64_t>, On<A::PickUpUserGiftResponse>,
+                  On<A::PickUpUserGiftErrorResponse>)
+EXPECT_PARAMETERS(CreateParty, uint8_t, uint8_t, uint8_t, uint8_t, On<A::CreatePartyResponse>)
+EXPECT_PARAMETERS(SearchParties, uint8_t, uint8_t, uint8_t, uint8_t, On<A::SearchPartiesResponse>,
+                  On<A::SearchPartiesErrorResponse>)
+EXPECT_PARAMETERS(GetFolloweeList, int32_t, On<A::GetFolloweeListResponse>,
+                  On<A::GetFolloweeListErrorResponse>)
+#undef EXPECT_PARAMETERS
+
+static_assert(
+    std::is_same_v<decltype(std::declval<NetworkClient&>().ReserveFixedSeatAsFuture(0, 0, 0, 0, 0)),
+                   std::shared_ptr<util::FutureWithTwoTypeResponse<
+                       A::ReserveFixedSeatResponse, A::ReserveFixedSeatErrorResponse>>>);
+static_assert(
+    std::is_same_v<decltype(std::declval<NetworkClient&>().CancelMatchingAsFuture()),
+                   std::shared_ptr<util::FutureWithOneTypeResponse<A::CancelMatchingResponse>>>);
+
+// ---- sample values ----
+
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+// A recognisable value of each field kind, varied by `seed`; records get a value in every field.
+template <class T>
+T Sample(int seed) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return true;
+  } else if constexpr (std::is_enum_v<T>) {
+    return static_cast<T>(101);
+  } else if constexpr (std::is_integral_v<T>) {
+    constexpr std::uint64_t base =
+        sizeof(T) == 1 ? 0x10 : 0x0102030405060700u >> (64 - 8 * sizeof(T));
+    return static_cast<T>(base + static_cast<std::uint64_t>(seed));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(seed) + 0.5f;
+  } else if constexpr (std::is_base_of_v<Zuq::Comm::IO::StringN, T>) {
+    return T("text" + std::to_string(seed));
+  } else if constexpr (std::is_same_v<T, Bytes>) {
+    Bytes bytes(16);  // enough for the fixed-size arrays too
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
+    return bytes;
+  } else if constexpr (IsList<T>::value) {
+    using E = typename T::value_type;
+    return T{Sample<E>(seed), Sample<E>(seed + 1)};
+  } else {
+    static_assert(P::Wire::HasFields<T>);
+    T record{};
+    std::apply(
+        [&](auto&&... field) {
+          int i = seed;
+          ((field =
+                Sample<typename P::Wire::FieldValue<std::remove_cvref_t<decltype(field)>>::type>(
+                    ++i)),
+           ...);
+        },
+        record.Fields());
+    return record;
+  }
+}
+
+template <class Tuple>
+struct SamplesOf;
+template <class... T>
+struct SamplesOf<std::tuple<T...>> {
+  static std::tuple<T...> Make() {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::tuple<T...>{Sample<T>(3 * static_cast<int>(I + 1))...};
+    }
+    (std::index_sequence_for<T...>{});
+  }
+};
+
+Bytes AfterHeader(const Zuq::Comm::IO::ByteString& message, std::size_t header) {
+  const auto all = message.ToArray();
+  return Bytes(all.begin() + static_cast<std::ptrdiff_t>(header), all.end());
+}
+
+// The request body the protocol's own encoder makes of these arguments.
+template <class Op>
+Bytes EncodedBody(const Traits::Arguments<Op>& arguments) {
+  auto request = std::apply(
+      [](const auto&... argument) { return Op::Request::Make(0, argument...); }, arguments);
+  return AfterHeader(request->ToByteString(), 10);  // command id, timestamp
+}
+
+// A success answer's body with a sample in every field.
+template <class Resp>
+Bytes SampleResponseBody() {
+  auto response = std::apply([](auto... field) { return Resp::Make(0, 0, std::move(field)...); },
+                             SamplesOf<P::Wire::FieldTypes<Resp>>::Make());
+  return AfterHeader(response->ToByteString(), 12);  // command id, timestamp, status
+}
+
+// ---- what one call delivered ----
+
+struct Outcome {
+  enum Kind { Pending, Success, Error, NoneOnSuccess, NoneOnError };
+  Kind kind = Pending;
+  int calls = 0;
+  bool onMainThread = true;
+  Session::ResponsePtr response;
+};
+
+std::string ClassOf(const Session::ResponsePtr& response) {
+  const auto* info = dynamic_cast<const P::MessageInfo*>(response.get());
+  return info ? std::string(info->ClassName()) : std::string("?");
+}
+
+struct Started {
+  std::function<bool()> complete;
+  std::function<Outcome()> read;
+};
+
+// One operation of the table, with the arguments it is called with.
+struct Row {
+  std::string name;
+  std::int16_t command = 0;
+  bool twoCallbacks = false;
+  Bytes requestBody;  // what the server must receive
+  Bytes successBody;  // what the server answers with status 0
+  std::string successClass, errorClass;
+  std::function<Started(NetworkClient&, bool asFuture)> start;
+};
+
+template <class Op, class Future>
+Outcome ReadFuture(const Future& future) {
+  Outcome outcome;
+  outcome.calls = 1;
+  if constexpr (Op::kHasErrorResponse) {
+    if (future.SuccessResponse()) {
+      outcome = {Outcome::Success, 1, true, future.SuccessResponse()};
+    } else if (future.ErrorResponse()) {
+      outcome = {Outcome::Error, 1, true, future.ErrorResponse()};
+    } else {
+      outcome.kind = Outcome::NoneOnError;
+    }
+    EXPECT_EQ(future.Response(), outcome.response);
+  } else {
+    outcome.kind = future.Response() ? Outcome::Success : Outcome::NoneOnSuccess;
+    outcome.response = future.Response();
+  }
+  const std::optional<std::int16_t> status =
+      outcome.response ? std::optional<std::int16_t>(outcome.response->ResultStatus())
+                       : std::nullopt;
+  EXPECT_EQ(future.ResultStatus(), status);
+  EXPECT_EQ(util::FutureExtensions::IsSuccess(&future), status == 0);
+  return outcome;
+}
+
+// `call(client, arguments..., callbacks...)` and `future(client, arguments...)` reach the
+// operation's two members by name.
+template <class Op, class Call, class MakeFuture>
+void AddRow(std::vector<Row>& rows, Call call, MakeFuture future,
+            Traits::Arguments<Op> arguments = SamplesOf<Traits::Arguments<Op>>::Make(),
+            std::optional<Bytes> handWritten = std::nullopt) {
+  using Resp = typename Op::Response;
+  Row row;
+  row.name = Op::kName;
+  row.command = static_cast<std::int16_t>(Op::kCmdId);
+  row.twoCallbacks = Op::kHasErrorResponse;
+  row.requestBody = handWritten ? *handWritten : EncodedBody<Op>(arguments);
+  row.successBody = SampleResponseBody<Resp>();
+  row.successClass = Resp::kClassName;
+  if constexpr (Op::kHasErrorResponse) row.errorClass = Op::ErrorResponse::kClassName;
+  row.start = [=](NetworkClient& client, bool asFuture) -> Started {
+    if (asFuture) {
+      auto made = std::apply([&](const auto&... argument) { return future(client, argument...); },
+                             arguments);
+      return {[made] { return made->IsComplete(); }, [made] { return ReadFuture<Op>(*made); }};
+    }
+    auto outcome = std::make_shared<Outcome>();
+    auto record = [outcome, main = std::this_thread::get_id()](Outcome::Kind kind,
+                                                               Session::ResponsePtr response) {
+      outcome->onMainThread = outcome->onMainThread && std::this_thread::get_id() == main;
+      if (outcome->calls++ == 0) {
+        outcome->kind = kind;
+        outcome->response = std::move(response);
+      }
+    };
+    On<Resp> onSuccess = [record](std::shared_ptr<const Resp> response) {
+      record(response ? Outcome::Success : Outcome::NoneOnSuccess, response);
+    };
+    std::apply(
+        [&](const auto&... argument) {
+          if constexpr (Op::kHasErrorResponse) {
+            On<typename Op::ErrorResponse> onError = [record](auto response) {
+              record(response ? Outcome::Error : Outcome::NoneOnError, response);
+            };
+            call(client, argument..., onSuccess, onError);
+          } else {
+            call(client, argument..., onSuccess);
+          }
+        },
+        arguments);
+    return {[outcome] { return outcome->calls > 0; }, [outcome] { return *outcome; }};
+  };
+  rows.push_back(std::move(row));
+}
+
+// Rows whose request bytes are written out by hand: the multi-argument ones above all, where an
+// argument in the wrong place would still encode.
+template <class Op, class Call, class MakeFuture>
+bool AddHandWrittenRow(std::vector<Row>& rows, Call call, MakeFuture future) {
+  using S240 = A::String240;
+  if constexpr (std::is_same_v<Op, A::Ops::ReserveFixedSeat>) {
+    AddRow<Op>(rows, call, future, {0x0102, 0x03040506, 7, 8, 9},
+               Bytes{0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0x07, 0x08, 0x09});
+  } else if constexpr (std::is_same_v<Op, A::Ops::SendGift>) {
+    AddRow<Op>(rows, call, future, {0x0102030405060708, 9, 0x0A0B, 0x0C0D0E0F, 0x10111213},
+               Bytes{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x09, 0x0B, 0x0A, 0x0F, 0x0E,
+                     0x0D, 0x0C, 0x13, 0x12, 0x11, 0x10});
+  } else if constexpr (std::is_same_v<Op, A::Ops::ReportSuspiciousChat>) {
+    AddRow<Op>(rows, call, future, {3, 0x1122334455667788, 0x0102030405060708, 5, S240("hey")},
+               Bytes{0x03, 0x00, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x08, 0x07,
+                     0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x05, 0x83, 'h',  'e',  'y'});
+  } else if constexpr (std::is_same_v<Op, A::Ops::RecordAction>) {
+    AddRow<Op>(rows, call, future, {42, 0x0708, A::String300("ok"), true},
+               Bytes{0x2A, 0, 0, 0, 0, 0, 0, 0, 0x08, 0x07, 0, 0, 0x82, 'o', 'k', 0x01});
+  } else if constexpr (std::is_same_v<Op, A::Ops::LocalChatWithType>) {
+    AddRow<Op>(rows, call, future, {1, 2, S240("a")},
+               Bytes{0x01, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x81, 'a'});
+  } else if constexpr (std::is_same_v<Op, A::Ops::DirectChatWithType>) {
+    AddRow<Op>(rows, call, future, {1, 2, 3, S240("b")},
+               Bytes{0x01, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x03, 0, 0, 0, 0, 0, 0, 0, 0x81, 'b'});
+  } else if constexpr (std::is_same_v<Op, A::Ops::SendGroupChat>) {
+    AddRow<Op>(rows, call, future, {9, 1, 2, S240("c")},
+               Bytes{0x09, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x81, 'c'});
+  } else if constexpr (std::is_same_v<Op, A::Ops::MoveByChangingAreaServerType>) {
+    AddRow<Op>(rows, call, future, {A::AreaTypeEnum::AnotherArea2, 5},
+               Bytes{0x66, 0x00, 0x05, 0x00, 0x00, 0x00});
+  } else if constexpr (std::is_same_v<Op, A::Ops::GetFixedSeatVenueStatus>) {
+    AddRow<Op>(rows, call, future, {0x0065, 7, 2}, Bytes{0x65, 0x00, 0x07, 0, 0, 0, 0x02});
+  } else if constexpr (std::is_same_v<Op, A::Ops::ClientBytesToOneClient>) {
+    AddRow<Op>(rows, call, future, {5, Bytes{1, 2, 3}},
+               Bytes{0x05, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x01, 0x02, 0x03});
+  } else if constexpr (std::is_same_v<Op, A::Ops::ClientBytesToAnyClients>) {
+    AddRow<Op>(rows, call, future, {std::vector<int64_t>{7, 8}, Bytes{0xAB, 0xCD}},
+               Bytes{0x82, 0x07, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0x82, 0xAB, 0xCD});
+  } else if constexpr (std::is_same_v<Op, A::Ops::SendQuizV2Answer>) {
+    AddRow<Op>(rows, call, future, {0x0102, 3, 4},
+               Bytes{0x02, 0x01, 0, 0, 0, 0, 0, 0, 0x03, 0, 0, 0, 0x04, 0, 0, 0});
+  } else if constexpr (std::is_same_v<Op, A::Ops::CreateParty>) {
+    AddRow<Op>(rows, call, future, {4, 1, 2, 0}, Bytes{0x04, 0x01, 0x02, 0x00});
+  } else if constexpr (std::is_same_v<Op, A::Ops::SearchParties>) {
+    AddRow<Op>(rows, call, future, {4, 3, 2, 1}, Bytes{0x04, 0x03, 0x02, 0x01});
+  } else if constexpr (std::is_same_v<Op, A::Ops::EnterLobbySomewhere>) {
+    AddRow<Op>(rows, call, future, {}, Bytes{});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::vector<Row> AllRows() {
+  std::vector<Row> rows;
+  int handWritten = 0;
+  const auto add = [&]<class Op>(auto call, auto future) {
+    if constexpr (Traits::kIsOperation<Op>) {
+      if (AddHandWrittenRow<Op>(rows, call, future)) {
+        ++handWritten;
+      } else {
+        AddRow<Op>(rows, call, future);
+      }
+    }
+  };
+#define ZQ_ROW(Name, Req, Resp, Err)                        \
+  add.template operator()<A::Ops::Name>(                    \
+      [](auto& client, auto&&... a) { client.Name(a...); }, \
+      [](auto& client, auto&&... a) { return client.Name##AsFuture(a...); });
+  ZUQ_API_OPERATIONS(ZQ_ROW)
+#undef ZQ_ROW
+  EXPECT_EQ(handWritten, 15);
+  return rows;
+}
+
+// ---- the client under test ----
+
+ServerOptions Options() {
+  ServerOptions options;
+  options.accounts = {Zuq::DevServer::MakeTestAccount(42)};
+  options.tick = std::chrono::milliseconds(0);
+  return options;
+}
+
+// A signed-in client whose sessions measure time-outs on a clock the test moves.
+class ApiOperationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto account = Zuq::DevServer::MakeTestAccount(42);
+    client.ServerAddress = server.host();
+    client.ServerPort = server.port(Role::Login);
+    client.Guid = ToVector(account.guid);
+    client.Key = ToVector(account.key);
+    client.RegionId = "JP";
+    client.LanguageId = "ja";
+  }
+
+  bool SignIn() {
+    const auto login = client.LoginAsFuture2();
+    return StepUntil([&] { return login->IsComplete(); }) &&
+           P::ResponseExtensions::IsSuccess(login->Response().Response);
+  }
+
+  // Runs frames until `done` holds, waiting for the network between them (bounded, real time).
+  // `completed` counts finished calls: it must not change between frames, since outcomes are
+  // delivered by the client's per-frame step only.
+  bool StepUntil(const std::function<bool()>& done,
+                 const std::function<std::size_t()>& completed = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    std::size_t afterFrame = completed ? completed() : 0;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (completed) {
+        EXPECT_EQ(completed(), afterFrame) << "completed between frames";
+      }
+      world.Step();
+      if (completed) afterFrame = completed();
+    }
+    return true;
+  }
+
+  // Starts every row in both forms (callback forms first), checking that nothing completes
+  // inside a call.
+  std::vector<Started> StartAll(const std::vector<Row>& rows) {
+    std::vector<Started> started;
+    for (const bool asFuture : {false, true}) {
+      for (const Row& row : rows) {
+        started.push_back(row.start(client, asFuture));
+        EXPECT_FALSE(started.back().complete()) << row.name << " completed inside the call";
+      }
+    }
+    return started;
+  }
+
+  bool StepUntilAllComplete(const std::vector<Started>& started) {
+    const auto completed = [&] {
+      std::size_t n = 0;
+      for (const auto& s : started) n += s.complete() ? 1 : 0;
+      return n;
+    };
+    return StepUntil([&] { return completed() == started.size(); }, completed);
+  }
+
+  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
+  VenueServer server{Options()};
+  Zuq::Engine::World world;
+  NetworkClient& client = world.CreateObject("Network").AddComponent<NetworkClient>(
+      NetworkClientOptions{.sessionClock = clock, .timers = nullptr});
+};
+
+TEST_F(ApiOperationsTest, EveryOperationInBothFormsSendsItsBytesAndDeliversEachOutcome) {
+  const std::vector<Row> rows = AllRows();
+  ASSERT_EQ(rows.size(), 85u);
+  ASSERT_TRUE(SignIn());
+  // The hello is the first request of the API session, and the operations follow it.
+  const auto hello = server.recorder().Requests(Role::Api, 0x0001);
+  ASSERT_EQ(hello.size(), 1u);
+  EXPECT_EQ(hello[0].id, 1);
+  std::int64_t nextId = 2;
+
+  struct Phase {
+    const char* name;
+    std::int16_t status;
+  };
+  for (const Phase phase : {Phase{"success", 0}, Phase{"refusal", 1003}}) {
+    SCOPED_TRACE(phase.name);
+    server.recorder().Clear();
+    for (const Row& row : rows) {
+      Reply reply{.status = phase.status, .times = 2};
+      if (phase.status == 0) reply.body = row.successBody;
+      server.Script(Role::Api, row.command, reply);
+    }
+    const std::vector<Started> started = StartAll(rows);
+    ASSERT_TRUE(StepUntilAllComplete(started));
+    world.StepFrames(2);  // a second delivery would show now
+
+    for (std::size_t i = 0; i < started.size(); ++i) {
+      const Row& row = rows[i % rows.size()];
+      const bool asFuture = i >= rows.size();
+      SCOPED_TRACE(row.name + (asFuture ? " as future" : ""));
+      const auto requests = server.recorder().Requests(Role::Api, row.command);
+      ASSERT_EQ(requests.size(), 2u);
+      const auto& request = requests[asFuture ? 1 : 0];
+      EXPECT_EQ(request.id, nextId + static_cast<std::int64_t>(i));
+      EXPECT_EQ(request.body, row.requestBody);
+
+      const Outcome outcome = started[i].read();
+      EXPECT_EQ(outcome.calls, 1);
+      EXPECT_TRUE(outcome.onMainThread);
+      ASSERT_TRUE(outcome.response);
+      EXPECT_EQ(outcome.response->Timestamp(), request.id);
+      EXPECT_EQ(outcome.response->ResultStatus(), phase.status);
+      if (phase.status == 0) {
+        EXPECT_EQ(outcome.kind, Outcome::Success);
+        EXPECT_EQ(ClassOf(outcome.response), row.successClass);
+        EXPECT_EQ(AfterHeader(outcome.response->ToByteString(), 12), row.successBody);
+      } else if (row.twoCallbacks) {
+        EXPECT_EQ(outcome.kind, Outcome::Error);
+        EXPECT_EQ(ClassOf(outcome.response), row.errorClass);
+      } else {
+        // Without an error class the refusal is the response itself, carrying the status.
+        EXPECT_EQ(outcome.kind, Outcome::Success);
+        EXPECT_EQ(ClassOf(outcome.response), row.successClass);
+      }
+    }
+    nextId += static_cast<std::int64_t>(started.size());
+  }
+}
+
+TEST_F(ApiOperationsTest, EveryOperationInBothFormsDeliversNoneAfterTheTimeOut) {
+  const std::vector<Row> rows = AllRows();
+  ASSERT_TRUE(SignIn());
+  for (const Row& row : rows) {
+    server.Script(Role::Api, row.command, Reply{.fault = Fault::NoAnswer, .times = 2});
+  }
+  const std::vector<Started> started = StartAll(rows);
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, rows.back().command, kWait, 1));
+
+  // Half-way, an answered request shows the server alive, so the silent ones time out one by one
+  // instead of the availability check dropping the connection.
+  clock->Advance(std::chrono::seconds(10));
+  const auto alive = client.GetVersionAsFuture();
+  ASSERT_TRUE(StepUntil([&] { return alive->IsComplete(); }));
+  ASSERT_TRUE(util::FutureExtensions::IsSuccess(alive));
+  for (const auto& s : started) EXPECT_FALSE(s.complete());
+
+  clock->Advance(std::chrono::seconds(10) - std::chrono::milliseconds(1));
+  world.StepFrames(3);
+  for (const auto& s : started) ASSERT_FALSE(s.complete()) << "timed out early";
+  clock->Advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(StepUntilAllComplete(started));
+  world.StepFrames(2);
+  for (std::size_t i = 0; i < started.size(); ++i) {
+    const Row& row = rows[i % rows.size()];
+    SCOPED_TRACE(row.name + (i >= rows.size() ? " as future" : ""));
+    const Outcome outcome = started[i].read();
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.onMainThread);
+    EXPECT_FALSE(outcome.response);
+    EXPECT_EQ(outcome.kind, row.twoCallbacks ? Outcome::NoneOnError : Outcome::NoneOnSuccess);
+  }
+  EXPECT_EQ(client.API()->SessionState(), Session::State::Connected);
+}
+
+TEST_F(ApiOperationsTest, BeforeTheConnectionOperationsCompleteWithNoneInALaterFrame) {
+  // Written on the main thread only: a delivery on another thread shows up as a race (tsan)
+  // and as a wrong thread.
+  std::optional<Outcome::Kind> version, chat;
+  const auto main = std::this_thread::get_id();
+  bool onMainThread = true;
+  const auto note = [&](std::optional<Outcome::Kind>& into, Outcome::Kind kind) {
+    onMainThread = onMainThread && std::this_thread::get_id() == main;
+    into = kind;
+  };
+  client.GetVersion([&](auto r) { note(version, r ? Outcome::Success : Outcome::NoneOnSuccess); },
+                    [&](auto r) { note(version, r ? Outcome::Error : Outcome::NoneOnError); });
+  client.LocalChat(A::String240("hi"),
+                   [&](auto r) { note(chat, r ? Outcome::Success : Outcome::NoneOnSuccess); });
+  const auto future = client.GetVersionAsFuture();
+  EXPECT_FALSE(future->IsComplete());
+  ASSERT_TRUE(StepUntil([&] { return version && chat && future->IsComplete(); }));
+  EXPECT_TRUE(onMainThread);
+  EXPECT_EQ(*version, Outcome::NoneOnError);
+  EXPECT_EQ(*chat, Outcome::NoneOnSuccess);
+  EXPECT_FALSE(future->Response());
+  EXPECT_FALSE(util::FutureExtensions::IsSuccess(future));
+}
+
+TEST_F(ApiOperationsTest, RepliesInTheOppositeOrderCompleteInReplyOrder) {
+  ASSERT_TRUE(SignIn());
+  server.Script(Role::Api, 0x0007, Reply{.fault = Fault::Hold});
+  server.Script(Role::Api, 0x0002, Reply{.fault = Fault::Hold});
+  std::vector<std::string> journal;
+  client.GetVersion([&](auto) { journal.push_back("version"); }, nullptr);
+  client.GetAreaList([&](auto) { journal.push_back("areas"); }, nullptr);
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, 0x0002, kWait));
+  server.ReleaseHeld(/*reverse=*/true);
+  ASSERT_TRUE(StepUntil([&] { return journal.size() == 2; }));
+  EXPECT_EQ(journal, (std::vector<std::string>{"areas", "version"}));
+}
+
+TEST_F(ApiOperationsTest, EmptyCallbacksAreAllowed) {
+  ASSERT_TRUE(SignIn());
+  client.LocalChat(A::String240("quiet"), nullptr);
+  client.GetAreaList(nullptr, nullptr);
+  // A later call completing shows the two answers were delivered (and skipped) before it.
+  const auto last = client.GetVersionAsFuture();
+  ASSERT_TRUE(StepUntil([&] { return last->IsComplete(); }));
+  const auto chat = server.recorder().Requests(Role::Api, 0x7000);
+  ASSERT_EQ(chat.size(), 1u);
+  EXPECT_EQ(chat[0].body, (Bytes{0x85, 'q', 'u', 'i', 'e', 't'}));
+  EXPECT_EQ(server.recorder().Requests(Role::Api, 0x0002).size(), 1u);
+}
+
+}  // namespace
+}  // namespace ZuqgNetworkClient
