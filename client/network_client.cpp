@@ -369,14 +369,13 @@ void NetworkClient::MakeMatch(std::uint8_t matchingGroupId, std::function<void(b
   const auto fail = [done] {
     if (*done) (*done)(false);
   };
-  _api->RequestMatching(
+  RequestMatching(
       matchingGroupId,
-      ResponseOnMainThread<A::RequestMatchingResponse>(
-          [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
-            if (!matched) return fail();
-            EnterRoom(matched->AreaId, std::move(*done));
-          }),
-      ResponseOnMainThread<A::RequestMatchingErrorResponse>([fail](auto) { fail(); }));
+      [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
+        if (!matched) return fail();
+        EnterRoom(matched->AreaId, std::move(*done));
+      },
+      [fail](std::shared_ptr<const A::RequestMatchingErrorResponse>) { fail(); });
 }
 
 std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsFuture(
@@ -390,12 +389,13 @@ std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsF
 
 void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
   auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
-  _api->LeaveBattle(ResponseOnMainThread<A::LeaveBattleResponse>([done](auto left) {
-                      if (*done) (*done)(left != nullptr);
-                    }),
-                    ResponseOnMainThread<A::LeaveBattleErrorResponse>([done](auto) {
-                      if (*done) (*done)(false);
-                    }));
+  LeaveBattle(
+      [done](std::shared_ptr<const A::LeaveBattleResponse> left) {
+        if (*done) (*done)(left != nullptr);
+      },
+      [done](std::shared_ptr<const A::LeaveBattleErrorResponse>) {
+        if (*done) (*done)(false);
+      });
   // The room ends with the real-time connection, whatever the API server answers; its loss
   // stops the timer, drops the views and raises OnRtDisconnected.
   _shared->rt->Disconnect();

@@ -631,6 +631,7 @@ TEST(NetworkClientDestroyTest, DestroyingLeavesTheRoomAndClosesTheApiSessionAfte
   auto r = std::make_unique<RoomWorld>(server);
   ASSERT_TRUE(r->SignIn());
   ASSERT_TRUE(EnterRoom(*r, 7));
+  const std::weak_ptr<InternalApi::API> api = r->w.client.API();
   r->w.world.DestroyImmediate(r->w.client);
 
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
@@ -643,16 +644,20 @@ TEST(NetworkClientDestroyTest, DestroyingLeavesTheRoomAndClosesTheApiSessionAfte
   const auto records = server.recorder().All();
   EXPECT_LT(IndexOf(records, Role::Api, EventKind::Request, kLeaveBattle),
             IndexOf(records, Role::Api, EventKind::Closed));
+  // Nothing holds the session any more: its threads have ended.
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
 }
 
 TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterTheTimeOut) {
   VenueServer server(Options());
   server.Script(Role::Api, kLeaveBattle, Reply{.fault = Fault::NoAnswer});
   const auto clock = std::make_shared<Zuq::Comm::FakeClock>();
+  std::weak_ptr<InternalApi::API> api;
   {
     ClientWorld w(server, NetworkClientOptions{.sessionClock = clock, .timers = nullptr});
     const auto login = w.client.LoginAsFuture2();
     ASSERT_TRUE(w.StepUntil([&] { return login->IsComplete(); }));
+    api = w.client.API();
     w.world.DestroyImmediate(w.client);
   }
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
@@ -662,6 +667,7 @@ TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterThe
   EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Closed), 0u);
   clock->Advance(std::chrono::seconds(2));
   ASSERT_TRUE(server.recorder().WaitForEvent(Role::Api, EventKind::Closed, kWait));
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
 }
 
 TEST(NetworkClientDestroyTest, DestroyingANeverSignedInClientSendsNothing) {
