@@ -72,15 +72,14 @@ struct OperationAccess {
   }
 };
 
-// The head of a generated member group of one operation row: its arguments and callbacks as
-// defaults, which the group's partial specialisation takes apart as packs (a keep-alive row gives
-// void and so matches no specialisation).
-#define ZQ_API_OPERATION_GROUP(Name)                                                \
-  template <class Self,                                                             \
-            class F = ::ZuqgNetworkClient::InternalApi::OperationTraits::Arguments< \
-                ::Zuqg::Protocol::Api::Ops::Name>,                                  \
-            class C = ::ZuqgNetworkClient::InternalApi::OperationTraits::Callbacks< \
-                ::Zuqg::Protocol::Api::Ops::Name>>
+// The head of a generated member group of one operation row (`Ops::Name`): its arguments and
+// callbacks as defaults, which the group's partial specialisation takes apart as packs (a
+// keep-alive row gives void and so matches no specialisation).
+#define ZQ_OPERATION_GROUP(Ops, Name)                                                          \
+  template <class Self,                                                                        \
+            class F = ::ZuqgNetworkClient::InternalApi::OperationTraits::Arguments<Ops::Name>, \
+            class C = ::ZuqgNetworkClient::InternalApi::OperationTraits::Callbacks<Ops::Name>>
+#define ZQ_API_OPERATION_GROUP(Name) ZQ_OPERATION_GROUP(::Zuqg::Protocol::Api::Ops, Name)
 
 // One member per operation: `Name(fields..., onSuccess[, onError])`. The primary template is
 // the keep-alive's row, which has no member.

@@ -369,14 +369,13 @@ void NetworkClient::MakeMatch(std::uint8_t matchingGroupId, std::function<void(b
   const auto fail = [done] {
     if (*done) (*done)(false);
   };
-  _api->RequestMatching(
+  RequestMatching(
       matchingGroupId,
-      ResponseOnMainThread<A::RequestMatchingResponse>(
-          [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
-            if (!matched) return fail();
-            EnterRoom(matched->AreaId, std::move(*done));
-          }),
-      ResponseOnMainThread<A::RequestMatchingErrorResponse>([fail](auto) { fail(); }));
+      [this, done, fail](std::shared_ptr<const A::RequestMatchingResponse> matched) {
+        if (!matched) return fail();
+        EnterRoom(matched->AreaId, std::move(*done));
+      },
+      [fail](std::shared_ptr<const A::RequestMatchingErrorResponse>) { fail(); });
 }
 
 std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsFuture(
@@ -389,16 +388,39 @@ std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsF
 }
 
 void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
-  auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
-  _api->LeaveBattle(ResponseOnMainThread<A::LeaveBattleResponse>([done](auto left) {
-                      if (*done) (*done)(left != nullptr);
-                    }),
-                    ResponseOnMainThread<A::LeaveBattleErrorResponse>([done](auto) {
-                      if (*done) (*done)(false);
-                    }));
+  // The callback waits for the answer and for the real-time connection to be down, so that a
+  // room entered from it does not meet a session still closing (whose connect would fail).
+  // Both halves are joined on the main thread.
+  struct Leaving {
+    std::function<void(bool)> callback;
+    std::optional<bool> left;
+    bool closed = false;
+    void Finish() {
+      if (left && closed && callback) std::exchange(callback, nullptr)(*left);
+    }
+  };
+  auto leaving = std::make_shared<Leaving>();
+  leaving->callback = std::move(callback);
+  LeaveBattle(
+      [leaving](std::shared_ptr<const A::LeaveBattleResponse> left) {
+        leaving->left = left != nullptr;
+        leaving->Finish();
+      },
+      [leaving](std::shared_ptr<const A::LeaveBattleErrorResponse>) {
+        leaving->left = false;
+        leaving->Finish();
+      });
   // The room ends with the real-time connection, whatever the API server answers; its loss
-  // stops the timer, drops the views and raises OnRtDisconnected.
-  _shared->rt->Disconnect();
+  // stops the timer, drops the views and raises OnRtDisconnected (queued before the half below).
+  std::weak_ptr<util::CallbackQueue> queue = _shared->queue;
+  _shared->rt->Disconnect([queue, leaving] {
+    if (auto target = queue.lock()) {
+      target->Post([leaving] {
+        leaving->closed = true;
+        leaving->Finish();
+      });
+    }
+  });
 }
 
 std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::LeaveRoomAsFuture() {

@@ -26,6 +26,7 @@
 #include "client/network_player.h"
 #include "client/rt_session.h"
 #include "client/sequence_outcome.h"
+#include "client/session_forms.h"
 #include "client/util/callback_queue.h"
 #include "client/util/client_future.h"
 #include "client/util/lazy_callback.h"
@@ -46,25 +47,18 @@ struct NetworkClientOptions {
 
 namespace detail {
 
-// How many arguments a spare login operation takes: the request's fields, then (for the callback
-// form) its success callback and, when it has one, its error callback.
-template <class Op, bool WithCallbacks>
-inline constexpr std::size_t kLoginArity =
-    std::tuple_size_v<Zuqg::Protocol::Wire::FieldTypes<typename Op::Request>> +
-    (WithCallbacks ? (Op::kHasErrorResponse ? 2 : 1) : 0);
+// Both forms of each operation of the spare login session (client/session_forms.h), as one base
+// of the client.
+#define ZQ_SPARE_LOGIN_FORMS(Name, Req, Resp, Err) \
+  ZQ_SESSION_FORMS(::Zuqg::Protocol::Login::Ops, LoginAPI, Name, SpareLogin##Name##Forms)
+ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_FORMS)
+#undef ZQ_SPARE_LOGIN_FORMS
 
-template <class Op, bool WithCallbacks, class... A>
-concept LoginArguments = sizeof...(A) == kLoginArity<Op, WithCallbacks>;
-
-// The future of a spare login operation: one response class, or a response and its error twin.
-template <class Op>
-struct LoginFuture {
-  using type = util::FutureWithOneTypeResponse<typename Op::Response>;
-};
-template <class Op>
-requires Op::kHasErrorResponse struct LoginFuture<Op> {
-  using type = util::FutureWithTwoTypeResponse<typename Op::Response, typename Op::ErrorResponse>;
-};
+struct NoSpareLoginForms {};
+#define ZQ_SPARE_LOGIN_BASE(Name, Req, Resp, Err) , public SpareLogin##Name##Forms<Self>
+template <class Self>
+struct SpareLoginForms : NoSpareLoginForms ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_BASE) {};
+#undef ZQ_SPARE_LOGIN_BASE
 
 }  // namespace detail
 
@@ -117,7 +111,8 @@ class NetworkViewList {
 // sessions' dispatcher threads reach. Work those threads hand to scene code goes through the
 // queue, which only this component drains (OnFrame) and which it closes when it is destroyed, so
 // a queued action may use the component.
-class NetworkClientCommon : public Zuq::Engine::Component {
+class NetworkClientCommon : public Zuq::Engine::Component,
+                            public detail::SpareLoginForms<NetworkClientCommon> {
  public:
   static constexpr std::int64_t MASTER_BOT_UID = 0;
   static constexpr std::uint8_t REQUEST_CID = 0;
@@ -220,26 +215,6 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   // Raised on the spare session's dispatcher thread when its connection ends.
   util::Event<>& OnLoginDisconnected() { return _loginApi->OnDisconnected; }
 
-#define ZQ_SPARE_LOGIN_FORMS(Name, Req, Resp, Err)                                  \
-  template <class... A>                                                             \
-  requires detail::LoginArguments<Zuqg::Protocol::Login::Ops::Name, true, A...>     \
-  void Name(A&&... args) {                                                          \
-    CallSpareLogin<Zuqg::Protocol::Login::Ops::Name>(                               \
-        [](InternalApi::LoginAPI& session, auto&&... all) {                         \
-          session.Name(std::forward<decltype(all)>(all)...);                        \
-        },                                                                          \
-        std::forward<A>(args)...);                                                  \
-  }                                                                                 \
-  template <class... A>                                                             \
-  requires detail::LoginArguments<Zuqg::Protocol::Login::Ops::Name, false, A...>    \
-  auto Name##AsFuture(A&&... args) {                                                \
-    return detail::LoginFuture<Zuqg::Protocol::Login::Ops::Name>::type::Start(      \
-        [this](auto&&... all) { this->Name(std::forward<decltype(all)>(all)...); }, \
-        std::forward<A>(args)...);                                                  \
-  }
-  ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_FORMS)
-#undef ZQ_SPARE_LOGIN_FORMS
-
   // ---- Client-to-client messages ----
   // Main thread: one message received from user `uid` (MASTER_BOT_UID: the master bot), relayed
   // by the API server.
@@ -253,15 +228,6 @@ class NetworkClientCommon : public Zuq::Engine::Component {
 
  protected:
   explicit NetworkClientCommon(NetworkClientOptions options);
-
-  // A callback taking a response that, called on any thread, runs `callback` on the main thread
-  // (at most once).
-  template <class T, class F>
-  std::function<void(std::shared_ptr<const T>)> ResponseOnMainThread(F&& callback) {
-    using Callback = std::function<void(std::shared_ptr<const T>)>;
-    return GetLazyCallback<std::shared_ptr<const T>>(Callback(std::forward<F>(callback)))
-        ->AsCallback();
-  }
 
   // What the dispatcher threads reach; it outlives the component while they use it.
   struct Shared {
@@ -308,25 +274,6 @@ class NetworkClientCommon : public Zuq::Engine::Component {
   const std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
 
  private:
-  // Sends a spare login operation: `send` calls the session's method with the request's fields
-  // and the callbacks, which are moved to the main thread here.
-  template <class Op, class Send, class... A>
-  void CallSpareLogin(Send send, A&&... args) {
-    constexpr std::size_t kFields = detail::kLoginArity<Op, false>;
-    auto all = std::forward_as_tuple(std::forward<A>(args)...);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      if constexpr (Op::kHasErrorResponse) {
-        send(*_loginApi, std::get<I>(all)...,
-             ResponseOnMainThread<typename Op::Response>(std::get<kFields>(all)),
-             ResponseOnMainThread<typename Op::ErrorResponse>(std::get<kFields + 1>(all)));
-      } else {
-        send(*_loginApi, std::get<I>(all)...,
-             ResponseOnMainThread<typename Op::Response>(std::get<kFields>(all)));
-      }
-    }
-    (std::make_index_sequence<kFields>{});
-  }
-
   std::shared_ptr<InternalApi::LoginAPI> _loginApi;
   std::optional<CustomClock> _networkClock;
   util::RoutineRunner _routineRunner;
@@ -387,7 +334,9 @@ class NetworkClient : public NetworkClientCommon,
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> MakeMatchAsFuture(
       std::uint8_t matchingGroupId);
   // Asks the API server to leave the room (true when it agrees, false when it refuses or does
-  // not answer) and closes the real-time connection at once, without waiting for the answer.
+  // not answer) and closes the real-time connection at once, without waiting for the answer. The
+  // callback runs once both are done, after OnRtDisconnected, so the next room can be entered
+  // from it.
   void LeaveRoom(std::function<void(bool)> callback);
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> LeaveRoomAsFuture();
 

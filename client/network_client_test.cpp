@@ -426,6 +426,26 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
   }
 }
 
+TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  int lost = 0;
+  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(EnterRoom(r, 7)) << round;
+    int lostWhenLeft = -1;
+    bool left = false;
+    r.w.client.LeaveRoom([&](bool ok) {
+      left = ok;
+      lostWhenLeft = lost;
+    });
+    ASSERT_TRUE(r.w.StepUntil([&] { return lostWhenLeft >= 0; }));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(lostWhenLeft, round);  // the room was gone before the callback
+  }
+}
+
 TEST(NetworkClientLeaveTest, LeaveRoomWithoutTheApiServerAnswersFalse) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
@@ -631,6 +651,7 @@ TEST(NetworkClientDestroyTest, DestroyingLeavesTheRoomAndClosesTheApiSessionAfte
   auto r = std::make_unique<RoomWorld>(server);
   ASSERT_TRUE(r->SignIn());
   ASSERT_TRUE(EnterRoom(*r, 7));
+  const std::weak_ptr<InternalApi::API> api = r->w.client.API();
   r->w.world.DestroyImmediate(r->w.client);
 
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
@@ -643,16 +664,20 @@ TEST(NetworkClientDestroyTest, DestroyingLeavesTheRoomAndClosesTheApiSessionAfte
   const auto records = server.recorder().All();
   EXPECT_LT(IndexOf(records, Role::Api, EventKind::Request, kLeaveBattle),
             IndexOf(records, Role::Api, EventKind::Closed));
+  // Nothing holds the session any more: its threads have ended.
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
 }
 
 TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterTheTimeOut) {
   VenueServer server(Options());
   server.Script(Role::Api, kLeaveBattle, Reply{.fault = Fault::NoAnswer});
   const auto clock = std::make_shared<Zuq::Comm::FakeClock>();
+  std::weak_ptr<InternalApi::API> api;
   {
     ClientWorld w(server, NetworkClientOptions{.sessionClock = clock, .timers = nullptr});
     const auto login = w.client.LoginAsFuture2();
     ASSERT_TRUE(w.StepUntil([&] { return login->IsComplete(); }));
+    api = w.client.API();
     w.world.DestroyImmediate(w.client);
   }
   ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
@@ -662,6 +687,27 @@ TEST(NetworkClientDestroyTest, ASilentServerStillGetsTheApiSessionClosedAfterThe
   EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Closed), 0u);
   clock->Advance(std::chrono::seconds(2));
   ASSERT_TRUE(server.recorder().WaitForEvent(Role::Api, EventKind::Closed, kWait));
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
+}
+
+TEST(NetworkClientDestroyTest, ALoginFinishingAfterTheDestructionOpensNoApiConnection) {
+  VenueServer server(Options());
+  server.Script(Role::Login, kLoginWithServerTime, Reply{.fault = Fault::Hold});
+  std::weak_ptr<InternalApi::API> api;
+  {
+    ClientWorld w(server);
+    bool called = false;
+    w.client.Login(std::function<void(bool)>([&](bool) { called = true; }));
+    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Login, kLoginWithServerTime, kWait));
+    api = w.client.API();
+    w.world.DestroyImmediate(w.client);
+    server.ReleaseHeld();  // the login goes on without the component
+    ASSERT_TRUE(server.recorder().WaitForEvent(Role::Login, EventKind::Closed, kWait));
+    w.world.StepFrames(3);
+    EXPECT_FALSE(called);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return api.expired(); }));
+  EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Connected), 0u);
 }
 
 TEST(NetworkClientDestroyTest, DestroyingANeverSignedInClientSendsNothing) {

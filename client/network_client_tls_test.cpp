@@ -91,6 +91,13 @@ TEST(NetworkClientTlsTest, SignsInAndEntersARoomThroughThreeHandshakes) {
   const auto position = server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait);
   ASSERT_TRUE(position);
   EXPECT_EQ(position->uid, 42);
+
+  // And the frames come back through it.
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  server.ScriptRtFrames(42, {RtFrame{.users = std::vector<RtUser>{{.uid = 11}}}});
+  server.TickNow();
+  ASSERT_TRUE(w.StepUntil([&] { return w.client.GetNetworkView(11) != nullptr; }));
 }
 
 // Every way the server's certificate can fail the check ends the login as a connection failure,

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <exception>
+#include <string>
 
 #include "comm/logger.h"
 #include "comm/matcher.h"
@@ -90,8 +91,11 @@ void Tcp::Fail(const std::string& logLine) {
 }
 
 void Tcp::OnConnected() {
-  std::optional<IPEndPoint> endPoint = EndPoint();
-  Logger::Info("TCP connection to {0} success", endPoint ? endPoint->ToString() : std::string());
+  // A socket started by host name has no end point of its own; its log line names the host.
+  const Target target = StoredTarget();
+  Logger::Info("TCP connection to {0} success",
+               target.endPoint ? target.endPoint->ToString()
+                               : target.host + ":" + std::to_string(target.port));
   try {
     Deliver(SocketMessages::Box(SocketMessage::Connected));
   } catch (const std::exception& e) {

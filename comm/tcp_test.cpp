@@ -36,11 +36,16 @@ struct Connection {
 };
 
 TEST(TcpTest, WritesWhatItIsToldAndTellsWhatArrives) {
+  Testing::LogCapture log;
   LoopbackServer server;
   Connection c;
   c.tcp->Start("127.0.0.1", server.Port());
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(c.handler->WaitFor("Connected"));
+  // Started by host name, the socket names that host in its log line.
+  EXPECT_EQ(log.Count("TCP connection to 127.0.0.1:" + std::to_string(server.Port()) + " success"),
+            1)
+      << log.Text();
   c.tcp->Tell(ToMsg(IO::ByteString()));  // writes nothing
   c.tcp->Tell(Text("hello"));
   EXPECT_EQ(server.Read(5), Bytes("hello"));

@@ -143,7 +143,7 @@ void Visitor::Walk() {
   // Facing along the circle (counter-clockwise seen from above), as a yaw from +z in
   // sixteenths of a degree.
   const double heading = std::atan2(-std::sin(angle), std::cos(angle));
-  double degrees = std::fmod(heading * 180 / std::numbers::pi + 360, 360);
+  const double degrees = std::fmod(heading * 180 / std::numbers::pi + 360, 360);
   player.Direction(static_cast<std::int16_t>(degrees * 16));
 }
 
@@ -196,15 +196,14 @@ void Visitor::Greet() {
   std::string text = "hello from user " + std::to_string(_client.UserId());
   _console.Line("saying \"" + text + "\"");
   // The answer comes back on the main thread; a line that did not go out is only reported.
-  auto answered = _client.GetLazyCallback<std::shared_ptr<const Api::LocalChatWithTypeResponse>>(
+  _client.LocalChatWithType(
+      world().Clock().UtcNowTicks(), static_cast<std::uint8_t>(Api::ChatMessageType::freeText),
+      Api::String240(std::move(text)),
       [this](const std::shared_ptr<const Api::LocalChatWithTypeResponse>& response) {
         if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(response)) {
           _console.Line("the greeting was not sent: " + Describe(response));
         }
       });
-  _client.API()->LocalChatWithType(world().Clock().UtcNowTicks(),
-                                   static_cast<std::uint8_t>(Api::ChatMessageType::freeText),
-                                   Api::String240(std::move(text)), answered->AsCallback());
 }
 
 void Visitor::Fail(const std::string& line) {
