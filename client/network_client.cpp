@@ -388,17 +388,39 @@ std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::MakeMatchAsF
 }
 
 void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
-  auto done = std::make_shared<std::function<void(bool)>>(std::move(callback));
+  // The callback waits for the answer and for the real-time connection to be down, so that a
+  // room entered from it does not meet a session still closing (whose connect would fail).
+  // Both halves are joined on the main thread.
+  struct Leaving {
+    std::function<void(bool)> callback;
+    std::optional<bool> left;
+    bool closed = false;
+    void Finish() {
+      if (left && closed && callback) std::exchange(callback, nullptr)(*left);
+    }
+  };
+  auto leaving = std::make_shared<Leaving>();
+  leaving->callback = std::move(callback);
   LeaveBattle(
-      [done](std::shared_ptr<const A::LeaveBattleResponse> left) {
-        if (*done) (*done)(left != nullptr);
+      [leaving](std::shared_ptr<const A::LeaveBattleResponse> left) {
+        leaving->left = left != nullptr;
+        leaving->Finish();
       },
-      [done](std::shared_ptr<const A::LeaveBattleErrorResponse>) {
-        if (*done) (*done)(false);
+      [leaving](std::shared_ptr<const A::LeaveBattleErrorResponse>) {
+        leaving->left = false;
+        leaving->Finish();
       });
   // The room ends with the real-time connection, whatever the API server answers; its loss
-  // stops the timer, drops the views and raises OnRtDisconnected.
-  _shared->rt->Disconnect();
+  // stops the timer, drops the views and raises OnRtDisconnected (queued before the half below).
+  std::weak_ptr<util::CallbackQueue> queue = _shared->queue;
+  _shared->rt->Disconnect([queue, leaving] {
+    if (auto target = queue.lock()) {
+      target->Post([leaving] {
+        leaving->closed = true;
+        leaving->Finish();
+      });
+    }
+  });
 }
 
 std::shared_ptr<util::FutureWithOneTypeResult<bool>> NetworkClient::LeaveRoomAsFuture() {

@@ -334,7 +334,9 @@ class NetworkClient : public NetworkClientCommon,
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> MakeMatchAsFuture(
       std::uint8_t matchingGroupId);
   // Asks the API server to leave the room (true when it agrees, false when it refuses or does
-  // not answer) and closes the real-time connection at once, without waiting for the answer.
+  // not answer) and closes the real-time connection at once, without waiting for the answer. The
+  // callback runs once both are done, after OnRtDisconnected, so the next room can be entered
+  // from it.
   void LeaveRoom(std::function<void(bool)> callback);
   std::shared_ptr<util::FutureWithOneTypeResult<bool>> LeaveRoomAsFuture();
 

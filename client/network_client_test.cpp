@@ -426,6 +426,26 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
   }
 }
 
+TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  int lost = 0;
+  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(EnterRoom(r, 7)) << round;
+    int lostWhenLeft = -1;
+    bool left = false;
+    r.w.client.LeaveRoom([&](bool ok) {
+      left = ok;
+      lostWhenLeft = lost;
+    });
+    ASSERT_TRUE(r.w.StepUntil([&] { return lostWhenLeft >= 0; }));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(lostWhenLeft, round);  // the room was gone before the callback
+  }
+}
+
 TEST(NetworkClientLeaveTest, LeaveRoomWithoutTheApiServerAnswersFalse) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
