@@ -453,7 +453,8 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsSendsItsBytesAndDeliversEachO
     SCOPED_TRACE(phase.name);
     server.recorder().Clear();
     for (const Row& row : rows) {
-      Reply reply{.status = phase.status, .times = 2};
+      // Every answer comes twice: the second copy finds no request left and is dropped.
+      Reply reply{.status = phase.status, .copies = 2, .times = 2};
       if (phase.status == 0) reply.body = row.successBody;
       server.Script(Role::Api, row.command, reply);
     }
@@ -505,10 +506,19 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsDeliversNoneAfterTheTimeOut) 
 
   // Half-way, an answered request shows the server alive, so the silent ones time out one by one
   // instead of the availability check dropping the connection.
+  // The keep-alive that the silence brings draws its id between two operations.
   clock->Advance(std::chrono::seconds(10));
+  world.Step();
+  const auto keepAlive = server.recorder().WaitForRequest(Role::Api, 0x0090, kWait);
+  ASSERT_TRUE(keepAlive);
   const auto alive = client.GetVersionAsFuture();
   ASSERT_TRUE(StepUntil([&] { return alive->IsComplete(); }));
   ASSERT_TRUE(util::FutureExtensions::IsSuccess(alive));
+  const auto versions = server.recorder().Requests(Role::Api, 0x0007);
+  ASSERT_EQ(versions.size(), 3u);
+  const std::int64_t lastSilent = server.recorder().Requests(Role::Api, rows.back().command)[1].id;
+  EXPECT_EQ(keepAlive->id, lastSilent + 1);
+  EXPECT_EQ(versions[2].id, lastSilent + 2);
   for (const auto& s : started) EXPECT_FALSE(s.complete());
 
   clock->Advance(std::chrono::seconds(10) - std::chrono::milliseconds(1));
