@@ -25,6 +25,7 @@ struct RoutineRun {
   bool running = false;
   bool stopRequested = false;
   bool finished = false;
+  bool cancelled = false;  // stopped: every wait of the chain throws RoutineCancelled
   StopMode stopMode = StopMode::Plain;
 };
 
@@ -33,6 +34,10 @@ struct RoutineRun {
 using detail::RoutineRun;
 using detail::Wait;
 using detail::WaitKind;
+
+bool detail::PromiseBase::Cancelled() const {
+  return run && run->cancelled;
+}
 
 void detail::Suspend(PromiseBase& promise, std::coroutine_handle<> h, Wait wait) {
   RoutineRun* run = promise.run;
@@ -127,9 +132,7 @@ void Scheduler::Resume(const std::shared_ptr<RoutineRun>& run) {
   run->resumePoint.resume();
   run->running = false;
   if (run->root.Done()) {
-    std::exception_ptr error = run->root.h_.promise().error;
-    Finish(*run, false);
-    if (error) LogFailure(*run, error);
+    Finish(*run, false);  // logs the error that ended it, if any
   } else if (run->stopRequested) {
     Finish(*run, run->stopMode == StopMode::Dispose);
   }
@@ -146,9 +149,21 @@ void Scheduler::Finish(RoutineRun& run, bool dispose) {
       LogFailure(run, std::current_exception());
     }
   }
-  // Destroying the outermost frame destroys the nested ones, innermost first; their scope
-  // guards may start or stop other routines.
+  if (run.root.Valid() && !run.root.Done()) {
+    // Resume the innermost frame with every wait cancelled: the cancellation unwinds the chain,
+    // innermost first, to the outermost promise, which swallows it. Scope guards run on the way
+    // and may start or stop other routines. Destroying a frame while it is suspended instead
+    // would leave the awaited temporary to compilers that destroy it twice.
+    run.cancelled = true;
+    run.running = true;
+    run.resumePoint.resume();
+    run.running = false;
+  }
+  // Once cancelled no wait suspends, so the chain now sits at its final suspension with nothing
+  // live; an error thrown after the cancellation was caught is still reported.
+  std::exception_ptr error = run.root.Valid() ? run.root.h_.promise().error : nullptr;
   Routine frames = std::move(run.root);
+  if (error) LogFailure(run, error);
 }
 
 void Scheduler::Stop(const RoutineHandle& handle, StopMode mode) {

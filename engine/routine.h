@@ -13,8 +13,12 @@
 // The first step of a started routine runs inside Start. A nested routine that finishes without
 // waiting costs no frame, and its caller continues in the same step; an exception it throws is
 // rethrown at the caller's co_await. An exception that leaves the outermost routine ends it and
-// is logged. Stopping a routine destroys its frames innermost first, so scope guards run as
-// clean-up; a routine that stops itself (or its host) is destroyed at its next suspension.
+// is logged. Stopping a routine resumes it at the wait it is suspended in, which then throws a
+// private cancellation that unwinds the frames innermost first, so scope guards and awaited
+// temporaries are destroyed exactly once; a suspended frame is never destroyed directly. A
+// routine that stops itself (or its host) is unwound at its next suspension. A stopped routine
+// that catches the cancellation is cancelled again at each later co_await and never resumed by
+// the scheduler.
 
 #include <concepts>
 #include <coroutine>
@@ -60,8 +64,8 @@ concept DisposableValue = requires(T& t) {
   t.Dispose();
 };
 
-// Plain: destroy the routine's frames (their scope guards run). Dispose: first call Dispose()
-// on the result the routine is waiting for, when it has one, then destroy the frames.
+// Plain: unwind the routine's frames (their scope guards run). Dispose: first call Dispose()
+// on the result the routine is waiting for, when it has one, then unwind the frames.
 enum class StopMode { Plain, Dispose };
 
 namespace detail {
@@ -106,10 +110,34 @@ struct Wait {
   void* disposeTarget = nullptr;
 };
 
+// Thrown at the co_await of a stopped routine. Not a std::exception, so that only a catch-all
+// can catch it; the outermost routine's promise swallows it.
+struct RoutineCancelled {};
+
 struct PromiseBase {
   RoutineRun* run = nullptr;       // the outermost routine's state, shared by the chain
   std::coroutine_handle<> parent;  // the routine awaiting this one, if any
   std::exception_ptr error;
+
+  bool Cancelled() const;
+};
+
+// Wraps every awaiter a routine uses: once the routine is stopped, no wait suspends and each one
+// throws RoutineCancelled. `A` is the awaiter or, for an awaited engine wait, a reference to it.
+template <class A>
+struct CancellableAwaiter {
+  A inner;
+  const PromiseBase* promise;
+
+  bool await_ready() { return promise->Cancelled() || inner.await_ready(); }
+  template <class P>
+  decltype(auto) await_suspend(std::coroutine_handle<P> h) {
+    return inner.await_suspend(h);
+  }
+  decltype(auto) await_resume() {
+    if (promise->Cancelled()) throw RoutineCancelled{};
+    return inner.await_resume();
+  }
 };
 
 // Records what the suspended coroutine `h` waits for; the scheduler resumes it later.
@@ -180,8 +208,26 @@ struct EndOfFrame {
 
 // Suspend until `done()` is true; tested at once, then in every routine pass.
 struct WaitUntil {
+  // A constructor rather than aggregate initialisation: g++ 12 leaves the clean-up of an
+  // aggregate's member armed across a co_await and destroys it a second time when the wait
+  // throws (as it does when the routine is stopped).
+  template <class F>
+  requires std::is_invocable_r_v<bool, F&> WaitUntil(F&& condition)
+      : done(std::forward<F>(condition)) {  // NOLINT: implicit by design
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ <= 12
+    // g++ 12 destroys a temporary nested in a co_await operand twice, on every path: a lambda
+    // that owns what it captures (a shared_ptr by copy, say) would be freed twice. Name it
+    // first (`auto ready = [p] { ... }; co_await WaitUntil{ready};`) or capture by reference.
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<F>,
+                  "g++ 12: pass a condition that owns its captures to WaitUntil as a named "
+                  "variable, not as a temporary");
+#endif
+  }
+
   std::function<bool()> done;
-  bool await_ready() const { return done(); }
+  bool await_ready() const {
+    return done();
+  }
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
@@ -236,20 +282,31 @@ struct Routine::promise_type : detail::PromiseBase {
   };
   FinalAwaiter final_suspend() noexcept { return {}; }
   void return_void() noexcept {}
-  void unhandled_exception() noexcept { error = std::current_exception(); }
+  void unhandled_exception() noexcept {
+    try {
+      throw;
+    } catch (const detail::RoutineCancelled&) {
+      // A stop unwinding the routine: nothing failed.
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
 
   // Routines wait only on what the scheduler understands: engine waits, nested routines and
   // pollable results. Anything else is a compile-time error rather than a silent hang.
   template <class A>
-  decltype(auto) await_transform(A&& a) {
+  auto await_transform(A&& a) {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::same_as<D, Routine>) {
       static_assert(std::is_rvalue_reference_v<A&&>, "co_await a nested routine by value");
-      return ChildAwaiter{std::move(a)};
+      return detail::CancellableAwaiter<ChildAwaiter>{ChildAwaiter{std::move(a)}, this};
     } else if constexpr (detail::EngineAwaiter<D>) {
-      return std::forward<A>(a);
+      // An awaited temporary wait is moved into the awaiter, which the coroutine keeps.
+      using Held = std::conditional_t<std::is_lvalue_reference_v<A>, A, D>;
+      return detail::CancellableAwaiter<Held>{std::forward<A>(a), this};
     } else if constexpr (Pollable<D>) {
-      return detail::PollAwaiter<std::remove_reference_t<A>>{&a};
+      using Poll = detail::PollAwaiter<std::remove_reference_t<A>>;
+      return detail::CancellableAwaiter<Poll>{Poll{&a}, this};
     } else {
       static_assert(detail::kAlwaysFalse<A>,
                     "a routine can only co_await engine waits, "

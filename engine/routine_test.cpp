@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <memory>
 #include <stdexcept>
 
@@ -163,6 +165,76 @@ TEST_F(RoutineTest, TemporariesAwaitedLiveUntilTheRoutineResumes) {
   ready = true;
   world.Step();
   EXPECT_THAT(frames, ElementsAre(2, 4));
+}
+
+TEST_F(RoutineTest, ARoutineStoppedWhileAwaitingATemporaryDestroysItOnce) {
+  // A condition with captures large enough that std::function keeps it on the heap: destroying
+  // the awaited temporary twice would free it twice. The condition is named first: g++ 12
+  // destroys an owning lambda written inside the co_await twice even when nothing stops it.
+  auto counted = std::make_shared<int>(0);
+  std::array<std::int64_t, 4> padding{};
+  auto routine = [&]() -> Routine {
+    auto never = [counted, padding] { return padding[0] > 0 && *counted < 0; };
+    co_await WaitUntil{never};
+  };
+  auto handle = host.StartRoutine(routine());
+  world.Step();
+  EXPECT_GT(counted.use_count(), 1);
+  host.StopAllRoutines();
+  world.Step();
+  EXPECT_EQ(counted.use_count(), 1);
+}
+
+TEST_F(RoutineTest, ARoutineStoppedWhileAwaitingAFutureTemporaryReleasesItOnce) {
+  auto future = std::make_shared<Flag>();
+  auto copyOf = [](const std::shared_ptr<Flag>& f) { return f; };
+  auto routine = [&]() -> Routine { co_await copyOf(future); };
+  host.StartRoutine(routine());
+  world.Step();
+  EXPECT_EQ(future.use_count(), 2);
+  host.StopAllRoutines();
+  world.Step();
+  EXPECT_EQ(future.use_count(), 1);
+}
+
+TEST_F(RoutineTest, AStoppedRoutineThatCatchesEverythingIsCancelledAgainAtEachWait) {
+  auto counted = std::make_shared<int>(0);
+  int caught = 0;
+  auto inner = [&]() -> Routine {
+    Guard g{j, "inner clean-up"};
+    auto never = [counted] { return *counted < 0; };
+    for (int i = 0; i < 3; ++i) {
+      try {
+        co_await WaitUntil{never};
+      } catch (...) {
+        ++caught;
+      }
+    }
+    j.Add("inner after the loop");
+    co_await NextFrame{};
+    j.Add("unreachable");
+  };
+  auto outer = [&]() -> Routine {
+    Guard g{j, "outer clean-up"};
+    try {
+      co_await inner();
+    } catch (const std::exception&) {
+      j.Add("the cancellation is no std::exception");
+    }
+    co_await NextFrame{};
+    j.Add("unreachable");
+  };
+  RoutineHandle h = host.StartRoutine(outer());
+  world.Step();
+  j.lines.clear();
+  world.Routines().Stop(h);
+  EXPECT_EQ(caught, 3);
+  EXPECT_THAT(j.lines, ElementsAre("inner after the loop", "inner clean-up", "outer clean-up"));
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_EQ(counted.use_count(), 1);
+  world.StepFrames(2);
+  EXPECT_EQ(j.IndexOf("unreachable"), j.lines.size()) << "the scheduler resumed it again";
+  EXPECT_FALSE(world.Log().Contains(LogLevel::Error, "routine failed"));
 }
 
 TEST_F(RoutineTest, StoppingAWaitingRoutineRunsItsScopeGuardsInnermostFirst) {
