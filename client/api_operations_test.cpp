@@ -32,12 +32,8 @@ using Zuq::DevServer::Reply;
 using Zuq::DevServer::Role;
 using Zuq::DevServer::ServerOptions;
 using Zuq::DevServer::VenueServer;
-namespace P = Zuqg::Protocol;
-namespace A = Zuqg::Protocol::Api;
-namespace Traits = InternalApi::OperationTraits;
-template <class T>
-using On = InternalApi::On<T>;
-using Bytes = std::vector<std::uint8_t>;
+// The table's names: the protocol aliases, Row, Outcome, Started, AfterHeader, ClassOf.
+using namespace OperationRows;
 
 // ---- the members' parameter lists, as the operation table gives them ----
 
@@ -53,7 +49,6 @@ std::tuple<Args...> ParametersOf(void (C::*)(Args...));
       std::is_same_v<decltype(ParametersOf(&InternalApi::API::Name)), std::tuple<__VA_ARGS__>>, \
       #Name " of the session");
 
-using std::int16_t, std::int32_t, std::int64_t, std::uint8_t;
 EXPECT_PARAMETERS(Hello, Bytes, On<A::HelloResponse>)
 EXPECT_PARAMETERS(EnterLobby, int32_t, On<A::EnterLobbyResponse>, On<A::EnterLobbyErrorResponse>)
 EXPECT_PARAMETERS(GetAreaList, On<A::GetAreaListResponse>, On<A::GetAreaListErrorResponse>)
@@ -99,12 +94,6 @@ static_assert(
 static_assert(
     std::is_same_v<decltype(std::declval<NetworkClient&>().CancelMatchingAsFuture()),
                    std::shared_ptr<util::FutureWithOneTypeResponse<A::CancelMatchingResponse>>>);
-
-using OperationRows::AfterHeader;
-using OperationRows::ClassOf;
-using OperationRows::Outcome;
-using OperationRows::Row;
-using OperationRows::Started;
 
 std::vector<Row> AllRows() {
   std::vector<Row> rows;
