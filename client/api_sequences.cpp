@@ -13,20 +13,20 @@ std::shared_ptr<ApiHelloSequence> ApiHelloSequence::Create(
     std::shared_ptr<InternalApi::API> api, std::string serverAddress, std::int32_t port,
     bool useSsl, bool useIpv6, std::vector<std::uint8_t> apiToken, Callback callback) {
   std::shared_ptr<ApiHelloSequence> sequence(new ApiHelloSequence());
-  sequence->_api = std::move(api);
-  sequence->_serverAddress = std::move(serverAddress);
-  sequence->_port = port;
-  sequence->_useSsl = useSsl;
-  sequence->_useIpv6 = useIpv6;
-  sequence->_apiToken = std::move(apiToken);
-  sequence->_callback = std::move(callback);
+  sequence->api_ = std::move(api);
+  sequence->serverAddress_ = std::move(serverAddress);
+  sequence->port_ = port;
+  sequence->useSsl_ = useSsl;
+  sequence->useIpv6_ = useIpv6;
+  sequence->apiToken_ = std::move(apiToken);
+  sequence->callback_ = std::move(callback);
   return sequence;
 }
 
 void ApiHelloSequence::Execute() {
-  _api->UseSSL(_useSsl);
-  _api->UseV6(_useIpv6);
-  _api->Connect(_serverAddress, _port,
+  api_->UseSSL(useSsl_);
+  api_->UseV6(useIpv6_);
+  api_->Connect(serverAddress_, port_,
                 [self = shared_from_this()](bool connected) { self->OnConnected(connected); });
 }
 
@@ -35,13 +35,13 @@ void ApiHelloSequence::OnConnected(bool connected) {
     Finish(A::GeneralResponse::ConnectionFailure());
     return;
   }
-  _outcome.Hook(_api->OnDisconnected, [weak = weak_from_this()] {
+  outcome_.Hook(api_->OnDisconnected, [weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return;
     util::Logger::Print("Api Disconnected!");
     self->Finish(A::GeneralResponse::Disconnected());
   });
-  _api->Hello(_apiToken, [self = shared_from_this()](std::shared_ptr<const A::HelloResponse> r) {
+  api_->Hello(apiToken_, [self = shared_from_this()](std::shared_ptr<const A::HelloResponse> r) {
     util::Logger::Print("API Connected!");
     if (!r) {
       self->Finish(nullptr);
@@ -54,28 +54,28 @@ void ApiHelloSequence::OnConnected(bool connected) {
 }
 
 void ApiHelloSequence::Finish(Session::ResponsePtr response) {
-  if (!_outcome.Claim()) return;
-  if (_callback) _callback(CallbackResponse{std::move(response)});
+  if (!outcome_.Claim()) return;
+  if (callback_) callback_(CallbackResponse{std::move(response)});
 }
 
 std::shared_ptr<EnterLobbySequence> EnterLobbySequence::Create(
     std::shared_ptr<InternalApi::API> api, std::int32_t areaId,
     std::optional<std::string> hostNameFormat, Callback callback) {
   std::shared_ptr<EnterLobbySequence> sequence(new EnterLobbySequence());
-  sequence->_api = std::move(api);
-  sequence->_areaId = areaId;
-  sequence->_hostNameFormat = std::move(hostNameFormat);
-  sequence->_callback = std::move(callback);
+  sequence->api_ = std::move(api);
+  sequence->areaId_ = areaId;
+  sequence->hostNameFormat_ = std::move(hostNameFormat);
+  sequence->callback_ = std::move(callback);
   return sequence;
 }
 
 void EnterLobbySequence::Execute() {
-  _outcome.Hook(_api->OnDisconnected, [weak = weak_from_this()] {
+  outcome_.Hook(api_->OnDisconnected, [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->Finish(A::GeneralResponse::Disconnected(), std::nullopt);
   });
   auto self = shared_from_this();
-  if (_areaId < 0) {
-    _api->EnterLobbySomewhere(
+  if (areaId_ < 0) {
+    api_->EnterLobbySomewhere(
         [self](std::shared_ptr<const A::EnterLobbySomewhereResponse> r) {
           if (r) self->OnGranted(r->AreaId, r->RtEndPoint, r->Token);
         },
@@ -83,10 +83,10 @@ void EnterLobbySequence::Execute() {
           self->OnRefused(r, "EnterLobbySomewhere");
         });
   } else {
-    _api->EnterLobby(
-        _areaId,
+    api_->EnterLobby(
+        areaId_,
         [self](std::shared_ptr<const A::EnterLobbyResponse> r) {
-          if (r) self->OnGranted(self->_areaId, r->RtEndPoint, r->Token);
+          if (r) self->OnGranted(self->areaId_, r->RtEndPoint, r->Token);
         },
         [self](std::shared_ptr<const A::EnterLobbyErrorResponse> r) {
           self->OnRefused(r, "EnterLobby");
@@ -96,7 +96,7 @@ void EnterLobbySequence::Execute() {
 
 void EnterLobbySequence::OnGranted(std::int32_t areaId, const A::EndPoint& endPoint,
                                    const std::vector<std::uint8_t>& token) {
-  const auto host = FormatHostName(_hostNameFormat, endPoint.Address);
+  const auto host = FormatHostName(hostNameFormat_, endPoint.Address);
   if (!host) {
     Finish(A::GeneralResponse::ConnectionFailure(), std::nullopt);
     return;
@@ -115,8 +115,8 @@ void EnterLobbySequence::OnRefused(const Session::ResponsePtr& response, const c
 
 void EnterLobbySequence::Finish(Session::ResponsePtr response,
                                 std::optional<CallbackResponse::EnterRoomResult> result) {
-  if (!_outcome.Claim()) return;
-  if (_callback) _callback(CallbackResponse{std::move(response), std::move(result)});
+  if (!outcome_.Claim()) return;
+  if (callback_) callback_(CallbackResponse{std::move(response), std::move(result)});
 }
 
 }  // namespace ZuqgNetworkClient

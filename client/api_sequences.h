@@ -34,14 +34,14 @@ class ApiHelloSequence : public std::enable_shared_from_this<ApiHelloSequence> {
   void OnConnected(bool connected);
   void Finish(Session::ResponsePtr response);
 
-  std::shared_ptr<InternalApi::API> _api;
-  Callback _callback;
-  std::string _serverAddress;
-  std::int32_t _port = 0;
-  bool _useSsl = false;
-  bool _useIpv6 = false;
-  std::vector<std::uint8_t> _apiToken;
-  SequenceOutcome _outcome;
+  std::shared_ptr<InternalApi::API> api_;
+  Callback callback_;
+  std::string serverAddress_;
+  std::int32_t port_ = 0;
+  bool useSsl_ = false;
+  bool useIpv6_ = false;
+  std::vector<std::uint8_t> apiToken_;
+  SequenceOutcome outcome_;
 };
 
 // Asks the API server for a room in an area (any area when the id is negative) and learns the
@@ -74,11 +74,11 @@ class EnterLobbySequence : public std::enable_shared_from_this<EnterLobbySequenc
   void Finish(Session::ResponsePtr response,
               std::optional<CallbackResponse::EnterRoomResult> result);
 
-  std::shared_ptr<InternalApi::API> _api;
-  Callback _callback;
-  std::int32_t _areaId = 0;
-  std::optional<std::string> _hostNameFormat;
-  SequenceOutcome _outcome;
+  std::shared_ptr<InternalApi::API> api_;
+  Callback callback_;
+  std::int32_t areaId_ = 0;
+  std::optional<std::string> hostNameFormat_;
+  SequenceOutcome outcome_;
 };
 
 }  // namespace ZuqgNetworkClient

@@ -56,7 +56,7 @@ std::int64_t CustomClock::EngineMilliseconds(float realtimeSeconds) {
 }
 
 CustomClock::CustomClock(TimePoint epoch, RealtimeSource realtime)
-    : _epoch(epoch), _realtime(std::move(realtime)) {}
+    : epoch_(epoch), realtime_(std::move(realtime)) {}
 
 CustomClock CustomClock::FromMilliseconds(std::int64_t fromUnixEpoch, RealtimeSource realtime) {
   if (!realtime) throw std::invalid_argument("CustomClock needs a real-time source");
@@ -74,14 +74,14 @@ CustomClock CustomClock::FromSeconds(std::int64_t fromUnixEpoch, RealtimeSource 
 }
 
 TimePoint CustomClock::Current() const {
-  std::int64_t elapsed = MillisecondsToTicks(EngineMilliseconds(_realtime()));
-  return InCalendar(CheckedAdd(_epoch.time_since_epoch().count(), elapsed));
+  std::int64_t elapsed = MillisecondsToTicks(EngineMilliseconds(realtime_()));
+  return InCalendar(CheckedAdd(epoch_.time_since_epoch().count(), elapsed));
 }
 
 void CustomClock::Offset(Ticks value) {
-  std::int64_t unshifted = CheckedSub(_epoch.time_since_epoch().count(), _offset.count());
-  _epoch = InCalendar(CheckedAdd(unshifted, value.count()));
-  _offset = value;
+  std::int64_t unshifted = CheckedSub(epoch_.time_since_epoch().count(), offset_.count());
+  epoch_ = InCalendar(CheckedAdd(unshifted, value.count()));
+  offset_ = value;
 }
 
 }  // namespace ZuqgNetworkClient

@@ -30,7 +30,7 @@ class CustomClock {
   TimePoint Current() const;
 
   // A shift added to every later reading; setting zero restores the unshifted clock.
-  Ticks Offset() const { return _offset; }
+  Ticks Offset() const { return offset_; }
   void Offset(Ticks value);
 
   // The engine's real time in whole milliseconds, as the clock counts it: seconds times 1000 in
@@ -42,9 +42,9 @@ class CustomClock {
  private:
   CustomClock(TimePoint epoch, RealtimeSource realtime);
 
-  TimePoint _epoch;  // the server time at which the engine's real time was zero
-  Ticks _offset{};
-  RealtimeSource _realtime;
+  TimePoint epoch_;  // the server time at which the engine's real time was zero
+  Ticks offset_{};
+  RealtimeSource realtime_;
 };
 
 }  // namespace ZuqgNetworkClient

@@ -16,40 +16,40 @@ std::shared_ptr<LoginSequence> LoginSequence::Create(
     std::vector<std::uint8_t> key, std::string regionId, std::string languageId, Callback callback,
     std::shared_ptr<const Session::Clock> clock) {
   std::shared_ptr<LoginSequence> sequence(new LoginSequence());
-  sequence->_serverAddress = std::move(serverAddress);
-  sequence->_port = port;
-  sequence->_useSsl = useSsl;
-  sequence->_hostNameFormat = std::move(hostNameFormat);
-  sequence->_guid = std::move(guid);
-  sequence->_key = std::move(key);
-  sequence->_regionId = std::move(regionId);
-  sequence->_languageId = std::move(languageId);
-  sequence->_callback = std::move(callback);
-  sequence->_clock = std::move(clock);
+  sequence->serverAddress_ = std::move(serverAddress);
+  sequence->port_ = port;
+  sequence->useSsl_ = useSsl;
+  sequence->hostNameFormat_ = std::move(hostNameFormat);
+  sequence->guid_ = std::move(guid);
+  sequence->key_ = std::move(key);
+  sequence->regionId_ = std::move(regionId);
+  sequence->languageId_ = std::move(languageId);
+  sequence->callback_ = std::move(callback);
+  sequence->clock_ = std::move(clock);
   return sequence;
 }
 
 void LoginSequence::Execute() {
-  if (_guid.size() != 16) throw std::invalid_argument("guid is not 16 bytes");
-  if (_key.size() != 16) throw std::invalid_argument("key is not 16 bytes");
-  _loginApi = Session::Make<InternalApi::LoginAPI>(_clock);
-  _loginApi->UseSSL(_useSsl);
-  _loginApi->UseV6(false);
-  _loginApi->Connect(_serverAddress, _port,
+  if (guid_.size() != 16) throw std::invalid_argument("guid is not 16 bytes");
+  if (key_.size() != 16) throw std::invalid_argument("key is not 16 bytes");
+  loginApi_ = Session::Make<InternalApi::LoginAPI>(clock_);
+  loginApi_->UseSSL(useSsl_);
+  loginApi_->UseV6(false);
+  loginApi_->Connect(serverAddress_, port_,
                      [self = shared_from_this()](bool connected) { self->OnConnected(connected); });
 }
 
 void LoginSequence::Polling() {
-  if (_loginApi && !IsFinished()) _loginApi->Polling();
+  if (loginApi_ && !IsFinished()) loginApi_->Polling();
 }
 
 void LoginSequence::OnConnected(bool connected) {
   if (IsFinished()) return;
   if (!connected) {
-    if (!_useIpv6) {
-      _useIpv6 = true;
-      _loginApi->UseV6(true);
-      _loginApi->Connect(_serverAddress, _port,
+    if (!useIpv6_) {
+      useIpv6_ = true;
+      loginApi_->UseV6(true);
+      loginApi_->Connect(serverAddress_, port_,
                          [self = shared_from_this()](bool retried) { self->OnConnected(retried); });
       return;
     }
@@ -57,12 +57,12 @@ void LoginSequence::OnConnected(bool connected) {
     Finish(L::GeneralResponse::ConnectionFailure(), std::nullopt);
     return;
   }
-  _outcome.Hook(_loginApi->OnDisconnected, [weak = weak_from_this()] {
+  outcome_.Hook(loginApi_->OnDisconnected, [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->OnLoginDisconnected();
   });
   auto self = shared_from_this();
-  _loginApi->LoginWithServerTime(
-      _guid, _key, ApiVersion, L::String2(_regionId), L::String2(_languageId),
+  loginApi_->LoginWithServerTime(
+      guid_, key_, ApiVersion, L::String2(regionId_), L::String2(languageId_),
       [self](std::shared_ptr<const L::LoginWithServerTimeResponse> r) {
         self->OnLoginAnswer(r, r != nullptr);
       },
@@ -77,11 +77,11 @@ void LoginSequence::OnLoginAnswer(const Session::ResponsePtr& response, bool suc
     return;
   }
   {
-    std::lock_guard guard(_mutex);
-    _loginResponse = std::static_pointer_cast<const L::LoginWithServerTimeResponse>(response);
+    std::lock_guard guard(mutex_);
+    loginResponse_ = std::static_pointer_cast<const L::LoginWithServerTimeResponse>(response);
   }
   auto self = shared_from_this();
-  _loginApi->EnterApi(
+  loginApi_->EnterApi(
       [self](std::shared_ptr<const L::EnterApiResponse> r) { self->OnEnterApiAnswer(r); },
       [self](std::shared_ptr<const L::EnterApiErrorResponse> r) {
         if (r) {
@@ -98,7 +98,7 @@ void LoginSequence::OnEnterApiAnswer(const Session::ResponsePtr& response) {
     Finish(nullptr, std::nullopt);
     return;
   }
-  const auto host = FormatHostName(_hostNameFormat, answer->ApiEndPoint.Address);
+  const auto host = FormatHostName(hostNameFormat_, answer->ApiEndPoint.Address);
   if (!host) {
     util::Logger::Print("Login Disconnected!");
     Finish(L::GeneralResponse::ConnectionFailure(), std::nullopt);
@@ -106,14 +106,14 @@ void LoginSequence::OnEnterApiAnswer(const Session::ResponsePtr& response) {
   }
   CallbackResponse::LoginResult result;
   {
-    std::lock_guard guard(_mutex);
-    result.UserId = _loginResponse->Uid;
-    result.ServerTime = _loginResponse->ServerTime;
+    std::lock_guard guard(mutex_);
+    result.UserId = loginResponse_->Uid;
+    result.ServerTime = loginResponse_->ServerTime;
   }
   result.ApiToken = answer->ApiToken;
   result.ApiEndpointAddress = *host;
   result.ApiEndpointPort = answer->ApiEndPoint.Port;
-  result.UseIpv6 = _useIpv6;
+  result.UseIpv6 = useIpv6_;
   Finish(L::GeneralResponse::Success(), std::move(result));
 }
 
@@ -123,12 +123,12 @@ void LoginSequence::OnLoginDisconnected() {
 
 void LoginSequence::Finish(Session::ResponsePtr response,
                            std::optional<CallbackResponse::LoginResult> result) {
-  if (!_outcome.Claim()) return;
-  if (_callback) _callback(CallbackResponse{std::move(response), std::move(result)});
+  if (!outcome_.Claim()) return;
+  if (callback_) callback_(CallbackResponse{std::move(response), std::move(result)});
   // The session is closed after every outcome; once closed its threads end, so no thread stays
   // behind per login.
-  std::weak_ptr<InternalApi::LoginAPI> weak = _loginApi;
-  _loginApi->Disconnect([weak] {
+  std::weak_ptr<InternalApi::LoginAPI> weak = loginApi_;
+  loginApi_->Disconnect([weak] {
     if (auto session = weak.lock()) session->Stop();
   });
 }

@@ -51,7 +51,7 @@ class LoginSequence : public std::enable_shared_from_this<LoginSequence> {
   // arrives on the calling thread. The client calls it once per frame while the attempt runs.
   void Polling();
 
-  bool IsFinished() const { return _outcome.IsClaimed(); }
+  bool IsFinished() const { return outcome_.IsClaimed(); }
 
  private:
   LoginSequence() = default;
@@ -62,22 +62,22 @@ class LoginSequence : public std::enable_shared_from_this<LoginSequence> {
   void OnLoginDisconnected();
   void Finish(Session::ResponsePtr response, std::optional<CallbackResponse::LoginResult> result);
 
-  std::shared_ptr<InternalApi::LoginAPI> _loginApi;
-  Callback _callback;
-  SequenceOutcome _outcome;  // the callback is called at most once
-  std::string _serverAddress;
-  std::uint16_t _port = DefaultPort;
-  bool _useSsl = false;
-  std::optional<std::string> _hostNameFormat;
-  std::vector<std::uint8_t> _guid;
-  std::vector<std::uint8_t> _key;
-  std::string _regionId;
-  std::string _languageId;
-  std::shared_ptr<const Session::Clock> _clock;
-  bool _useIpv6 = false;  // steps are serialised by the dispatcher (or the poll after it)
+  std::shared_ptr<InternalApi::LoginAPI> loginApi_;
+  Callback callback_;
+  SequenceOutcome outcome_;  // the callback is called at most once
+  std::string serverAddress_;
+  std::uint16_t port_ = DefaultPort;
+  bool useSsl_ = false;
+  std::optional<std::string> hostNameFormat_;
+  std::vector<std::uint8_t> guid_;
+  std::vector<std::uint8_t> key_;
+  std::string regionId_;
+  std::string languageId_;
+  std::shared_ptr<const Session::Clock> clock_;
+  bool useIpv6_ = false;  // steps are serialised by the dispatcher (or the poll after it)
 
-  std::mutex _mutex;  // guards _loginResponse, reached from the dispatcher and the poll
-  std::shared_ptr<const Zuqg::Protocol::Login::LoginWithServerTimeResponse> _loginResponse;
+  std::mutex mutex_;  // guards loginResponse_, reached from the dispatcher and the poll
+  std::shared_ptr<const Zuqg::Protocol::Login::LoginWithServerTimeResponse> loginResponse_;
 };
 
 }  // namespace ZuqgNetworkClient

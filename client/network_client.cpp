@@ -17,56 +17,56 @@ using Zuqg::Protocol::ResponseExtensions;
 namespace A = Zuqg::Protocol::Api;
 
 NetworkClientCommon::NetworkClientCommon(NetworkClientOptions options)
-    : _options(std::move(options)),
-      _timers(_options.timers ? _options.timers : std::make_shared<Zuq::Comm::TimerService>()) {
-  _loginApi = Session::Make<InternalApi::LoginAPI>(_options.sessionClock);
-  _shared->rt = Session::Make<InternalApi::RtPacketProcessor>(_options.sessionClock);
+    : options_(std::move(options)),
+      timers_(options_.timers ? options_.timers : std::make_shared<Zuq::Comm::TimerService>()) {
+  loginApi_ = Session::Make<InternalApi::LoginAPI>(options_.sessionClock);
+  shared_->rt = Session::Make<InternalApi::RtPacketProcessor>(options_.sessionClock);
   // Position updates and the loss are both queued from the real-time dispatcher thread, so a
   // connection's updates are always handled before its loss.
-  std::weak_ptr<util::CallbackQueue> queue = _shared->queue;
-  _shared->rt->OnPosUpdate = [queue, this](std::int16_t, std::vector<UserPosition> users) {
+  std::weak_ptr<util::CallbackQueue> queue = shared_->queue;
+  shared_->rt->OnPosUpdate = [queue, this](std::int16_t, std::vector<UserPosition> users) {
     if (auto target = queue.lock()) {
       target->Post(
           [this, users = std::move(users)]() mutable { ApplyPositions(std::move(users)); });
     }
   };
-  _shared->Player()->OnAttached(this);
+  shared_->Player()->OnAttached(this);
 }
 
 NetworkClientCommon::~NetworkClientCommon() {
-  _shared->queue->Close();
-  _shared->rtDropHook->Take();
-  if (const auto id = _shared->tickTimer.exchange(0); id != 0) _timers->CancelAndWait(id);
-  _shared->Player()->OnDetached();
+  shared_->queue->Close();
+  shared_->rtDropHook->Take();
+  if (const auto id = shared_->tickTimer.exchange(0); id != 0) timers_->CancelAndWait(id);
+  shared_->Player()->OnDetached();
 }
 
 void NetworkClientCommon::OnFrame() {
-  _shared->queue->Drain();
-  _routineRunner.Step();
-  _shared->rt->Polling();  // the real-time hello's time-out
+  shared_->queue->Drain();
+  routineRunner_.Step();
+  shared_->rt->Polling();  // the real-time hello's time-out
 }
 
 void NetworkClientCommon::OnDestroyed() {
   // Nothing drains the queue from now on; whatever the sessions still post is dropped.
-  _shared->queue->Close();
-  _shared->rtDropHook->Take();
-  if (const auto id = _shared->tickTimer.exchange(0); id != 0) _timers->Cancel(id);
-  std::weak_ptr<InternalApi::RtPacketProcessor> weak = _shared->rt;
-  _shared->rt->Disconnect([weak] {
+  shared_->queue->Close();
+  shared_->rtDropHook->Take();
+  if (const auto id = shared_->tickTimer.exchange(0); id != 0) timers_->Cancel(id);
+  std::weak_ptr<InternalApi::RtPacketProcessor> weak = shared_->rt;
+  shared_->rt->Disconnect([weak] {
     if (auto rt = weak.lock()) rt->Stop();
   });
-  _loginApi->Stop();
+  loginApi_->Stop();
 }
 
 NetworkView* NetworkClientCommon::GetNetworkView(std::int64_t userId) const {
-  const auto found = _networkViews.find(userId);
-  return found == _networkViews.end() ? nullptr : found->second.get();
+  const auto found = networkViews_.find(userId);
+  return found == networkViews_.end() ? nullptr : found->second.get();
 }
 
 std::vector<std::int64_t> NetworkClientCommon::OthersUserIdList() const {
   std::vector<std::int64_t> ids;
-  ids.reserve(_networkViews.size());
-  for (const auto& entry : _networkViews) ids.push_back(entry.first);
+  ids.reserve(networkViews_.size());
+  for (const auto& entry : networkViews_) ids.push_back(entry.first);
   return ids;
 }
 
@@ -74,37 +74,37 @@ std::vector<std::int64_t> NetworkClientCommon::OthersUserIdList() const {
 // is announced, and those missing lose theirs.
 void NetworkClientCommon::ApplyPositions(std::vector<UserPosition> users) {
   std::map<std::int64_t, bool> left;
-  for (const auto& entry : _networkViews) left.emplace(entry.first, true);
+  for (const auto& entry : networkViews_) left.emplace(entry.first, true);
   for (auto& user : users) {
     const std::int64_t uid = user.Uid;
-    if (auto found = _networkViews.find(uid); found != _networkViews.end()) {
+    if (auto found = networkViews_.find(uid); found != networkViews_.end()) {
       found->second->Update(std::move(user));
       left.erase(uid);
       continue;
     }
     auto view = std::make_unique<NetworkViewInternal>(this, std::move(user));
     NetworkViewInternal& made = *view;
-    _networkViews.emplace(uid, std::move(view));
+    networkViews_.emplace(uid, std::move(view));
     if (OnNetworkViewCreated) OnNetworkViewCreated(made);
   }
   for (const auto& entry : left) {
-    auto found = _networkViews.find(entry.first);
+    auto found = networkViews_.find(entry.first);
     std::unique_ptr<NetworkViewInternal> view = std::move(found->second);
-    _networkViews.erase(found);
+    networkViews_.erase(found);
     view->Deactivate();
   }
 }
 
 void NetworkClientCommon::InvokeOnRtDisconnected() {
-  _shared->Player()->OnDeactivated();
-  auto views = std::move(_networkViews);
-  _networkViews.clear();
+  shared_->Player()->OnDeactivated();
+  auto views = std::move(networkViews_);
+  networkViews_.clear();
   for (auto& entry : views) entry.second->Deactivate();
   if (OnRtDisconnected) OnRtDisconnected();
 }
 
 NetworkClientCommon::RoomContext NetworkClientCommon::MakeRoomContext() {
-  return RoomContext{this, _shared, _timers, UseSsl, updateIntervalInMilliseconds, HostNameFormat};
+  return RoomContext{this, shared_, timers_, UseSsl, updateIntervalInMilliseconds, HostNameFormat};
 }
 
 void NetworkClientCommon::ConnectToRt(
@@ -138,7 +138,7 @@ void NetworkClientCommon::ConnectToRt(
             queue->Post([owner] { owner->InvokeOnRtDisconnected(); });
         });
         // Scene code sees the activation on the main thread, before the room's callback.
-        shared->queue->Post([owner] { owner->_shared->Player()->OnActivated(); });
+        shared->queue->Post([owner] { owner->shared_->Player()->OnActivated(); });
         if (auto timers = context.timers.lock()) {
           std::weak_ptr<InternalApi::RtPacketProcessor> rt = shared->rt;
           const auto period = std::chrono::milliseconds(context.interval);
@@ -164,21 +164,21 @@ void NetworkClientCommon::ConnectToRt(
 
 void NetworkClientCommon::SetNetworkPlayer(std::shared_ptr<NetworkPlayer> player) {
   if (!player) throw std::invalid_argument("the network player must not be none");
-  const std::shared_ptr<NetworkPlayer> old = _shared->Player();
+  const std::shared_ptr<NetworkPlayer> old = shared_->Player();
   if (old == player) return;
   const bool wasActive = old->IsActive();
   if (wasActive) old->OnDeactivated();
   old->OnDetached();
   {
-    std::lock_guard guard(_shared->playerLock);
-    _shared->player = player;
+    std::lock_guard guard(shared_->playerLock);
+    shared_->player = player;
   }
   player->OnAttached(this);
   if (wasActive) player->OnActivated();
 }
 
 INetworkAttachment* NetworkClientCommon::GetNetworkAttachment(std::int64_t userId) const {
-  if (userId == UserId()) return _shared->Player().get();
+  if (userId == UserId()) return shared_->Player().get();
   return GetNetworkView(userId);
 }
 
@@ -198,39 +198,39 @@ void NetworkClientCommon::UpdateInterval(Zuq::Engine::TimeSpan interval) {
 
 void NetworkClientCommon::ConnectToLogin(std::function<void(bool)> callback) {
   if (UseSsl) Util::CALoader::load();
-  _loginApi->UseSSL(UseSsl);
-  _loginApi->UseV6(UseIpv6());
-  _loginApi->Connect(ServerAddress, ServerPort,
+  loginApi_->UseSSL(UseSsl);
+  loginApi_->UseV6(UseIpv6());
+  loginApi_->Connect(ServerAddress, ServerPort,
                      GetLazyCallback<bool>(std::move(callback))->AsCallback());
 }
 
 void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
   Zuq::Engine::World* world = &this->world();
-  _networkClock = CustomClock::FromMilliseconds(
+  networkClock_ = CustomClock::FromMilliseconds(
       serverTimeMs, [world] { return static_cast<float>(world->Time().RealtimeSeconds()); });
 }
 
 NetworkClient::NetworkClient(NetworkClientOptions options)
     : NetworkClientCommon(std::move(options)),
-      _api(Session::Make<InternalApi::API>(_options.sessionClock)) {
+      api_(Session::Make<InternalApi::API>(options_.sessionClock)) {
   WirePushes();
 }
 
 NetworkClient::~NetworkClient() {
-  _nrtDropHook->Take();
+  nrtDropHook_->Take();
 }
 
 void NetworkClient::OnFrame() {
   NetworkClientCommon::OnFrame();
-  if (_loginSequence) {
-    _loginSequence->Polling();
-    if (_loginSequence->IsFinished()) _loginSequence.reset();
+  if (loginSequence_) {
+    loginSequence_->Polling();
+    if (loginSequence_->IsFinished()) loginSequence_.reset();
   }
-  _api->Polling();
+  api_->Polling();
 }
 
 void NetworkClient::OnDestroyed() {
-  CloseAfterLeaving(_api);
+  CloseAfterLeaving(api_);
   NetworkClientCommon::OnDestroyed();
 }
 
@@ -238,16 +238,16 @@ void NetworkClient::Login(std::function<void(LoginResult)> callback) {
   if (UseSsl) Util::CALoader::load();
   // What the login's later steps use on the dispatcher threads, taken now: the component itself
   // is reached only through the queue.
-  LoginContext context{this,         _shared, _api,
-                       _nrtDropHook, UseSsl,  GetLazyCallback<LoginResult>(std::move(callback))};
+  LoginContext context{this,         shared_, api_,
+                       nrtDropHook_, UseSsl,  GetLazyCallback<LoginResult>(std::move(callback))};
   auto sequence = LoginSequence::Create(
       ServerAddress, ServerPort, UseSsl, HostNameFormat, Guid, Key, RegionId, LanguageId,
       [context](const LoginSequence::CallbackResponse& outcome) {
         OnLoginOutcome(context, outcome);
       },
-      _options.sessionClock);
+      options_.sessionClock);
   sequence->Execute();
-  _loginSequence = std::move(sequence);
+  loginSequence_ = std::move(sequence);
 }
 
 // On the login session's dispatcher thread.
@@ -306,8 +306,8 @@ NetworkClient::LoginAsFuture2() {
 }
 
 void NetworkClient::Shutdown(std::function<void()> callback) {
-  std::weak_ptr<InternalApi::RtPacketProcessor> rt = _shared->rt;
-  _api->Disconnect([rt, callback = std::move(callback)] {
+  std::weak_ptr<InternalApi::RtPacketProcessor> rt = shared_->rt;
+  api_->Disconnect([rt, callback = std::move(callback)] {
     if (auto session = rt.lock()) {
       session->Disconnect(callback);
     } else if (callback) {
@@ -320,7 +320,7 @@ void NetworkClient::EnterRoom(std::int32_t areaId, std::function<void(EnterRoomR
   auto lazy = GetLazyCallback<EnterRoomResult>(std::move(callback));
   RoomContext context = MakeRoomContext();
   EnterLobbySequence::Create(
-      _api, areaId, context.hostNameFormat,
+      api_, areaId, context.hostNameFormat,
       [context, lazy](const EnterLobbySequence::CallbackResponse& lobby) {
         if (!ResponseExtensions::IsSuccess(lobby.Response) || !lobby.Result) {
           lazy->Invoke(EnterRoomResult{lobby.Response, INVALID_ROOM_ID});
@@ -412,8 +412,8 @@ void NetworkClient::LeaveRoom(std::function<void(bool)> callback) {
       });
   // The room ends with the real-time connection, whatever the API server answers; its loss
   // stops the timer, drops the views and raises OnRtDisconnected (queued before the half below).
-  std::weak_ptr<util::CallbackQueue> queue = _shared->queue;
-  _shared->rt->Disconnect([queue, leaving] {
+  std::weak_ptr<util::CallbackQueue> queue = shared_->queue;
+  shared_->rt->Disconnect([queue, leaving] {
     if (auto target = queue.lock()) {
       target->Post([leaving] {
         leaving->closed = true;

@@ -76,32 +76,32 @@ class NetworkViewList {
     using reference = NetworkView&;
 
     iterator() = default;
-    explicit iterator(Map::const_iterator at) : _at(at) {}
-    NetworkView& operator*() const { return *_at->second; }
-    NetworkView* operator->() const { return _at->second.get(); }
+    explicit iterator(Map::const_iterator at) : at_(at) {}
+    NetworkView& operator*() const { return *at_->second; }
+    NetworkView* operator->() const { return at_->second.get(); }
     iterator& operator++() {
-      ++_at;
+      ++at_;
       return *this;
     }
     iterator operator++(int) {
       iterator before = *this;
-      ++_at;
+      ++at_;
       return before;
     }
-    bool operator==(const iterator& other) const { return _at == other._at; }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
 
    private:
-    Map::const_iterator _at;
+    Map::const_iterator at_;
   };
 
-  explicit NetworkViewList(const Map& views) : _views(&views) {}
-  iterator begin() const { return iterator(_views->begin()); }
-  iterator end() const { return iterator(_views->end()); }
-  std::size_t size() const { return _views->size(); }
-  bool empty() const { return _views->empty(); }
+  explicit NetworkViewList(const Map& views) : views_(&views) {}
+  iterator begin() const { return iterator(views_->begin()); }
+  iterator end() const { return iterator(views_->end()); }
+  std::size_t size() const { return views_->size(); }
+  bool empty() const { return views_->empty(); }
 
  private:
-  const Map* _views;
+  const Map* views_;
 };
 
 // The part of the network client that is not about the API server: connection settings, the
@@ -149,30 +149,30 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   std::string LanguageId;
 
   // Set by the login's result (on a dispatcher thread), read on any thread.
-  bool UseIpv6() const { return _shared->useIpv6.load(std::memory_order_acquire); }
-  std::int64_t UserId() const { return _shared->userId.load(std::memory_order_acquire); }
+  bool UseIpv6() const { return shared_->useIpv6.load(std::memory_order_acquire); }
+  std::int64_t UserId() const { return shared_->userId.load(std::memory_order_acquire); }
 
   // None until the first login succeeds; set on the main thread before the login's callback.
-  const std::optional<CustomClock>& NetworkClock() const { return _networkClock; }
+  const std::optional<CustomClock>& NetworkClock() const { return networkClock_; }
 
   // Any thread: runs the action on the main thread in a later frame.
-  void LazilyExecute(std::function<void()> action) { _shared->queue->Post(std::move(action)); }
+  void LazilyExecute(std::function<void()> action) { shared_->queue->Post(std::move(action)); }
   template <class T>
   std::shared_ptr<util::LazyCallback<T>> GetLazyCallback(std::function<void(T)> callback) {
-    return util::LazyCallback<T>::Create(_shared->queue, std::move(callback));
+    return util::LazyCallback<T>::Create(shared_->queue, std::move(callback));
   }
 
-  util::RoutineRunner& Routines() { return _routineRunner; }
+  util::RoutineRunner& Routines() { return routineRunner_; }
 
-  NetworkPlayer& GetNetworkPlayer() const { return *_shared->player; }
-  Zuqg::Protocol::Multi::Float3 PositionOffset() const { return _shared->rt->PositionOffset(); }
+  NetworkPlayer& GetNetworkPlayer() const { return *shared_->player; }
+  Zuqg::Protocol::Multi::Float3 PositionOffset() const { return shared_->rt->PositionOffset(); }
   void PositionOffset(const Zuqg::Protocol::Multi::Float3& offset) {
-    _shared->rt->PositionOffset(offset);
+    shared_->rt->PositionOffset(offset);
   }
-  bool IsZeroPositionForced() const { return _shared->rt->IsZeroPositionForced(); }
-  void IsZeroPositionForced(bool forced) { _shared->rt->IsZeroPositionForced(forced); }
+  bool IsZeroPositionForced() const { return shared_->rt->IsZeroPositionForced(); }
+  void IsZeroPositionForced(bool forced) { shared_->rt->IsZeroPositionForced(forced); }
   const std::shared_ptr<InternalApi::RtPacketProcessor>& RtPacketProcessor() const {
-    return _shared->rt;
+    return shared_->rt;
   }
 
   // Main thread: the views of the users of the last frame with positions.
@@ -186,7 +186,7 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   // the new one from its next tick. Throws std::invalid_argument for none.
   void SetNetworkPlayer(std::shared_ptr<NetworkPlayer> player);
   // The current views, live: a range of NetworkView& in user id order.
-  NetworkViewList NetworkViews() const { return NetworkViewList(_networkViews); }
+  NetworkViewList NetworkViews() const { return NetworkViewList(networkViews_); }
   // The own player for the own user id, otherwise that user's view, or none.
   INetworkAttachment* GetNetworkAttachment(std::int64_t userId) const;
   std::vector<std::int64_t> GetUserIdList() const { return OthersUserIdList(); }
@@ -211,9 +211,9 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   // Connects the spare session to ServerAddress and ServerPort with UseSsl and UseIpv6; the
   // callback runs on the main thread.
   void ConnectToLogin(std::function<void(bool)> callback);
-  const std::shared_ptr<InternalApi::LoginAPI>& LoginAPI() const { return _loginApi; }
+  const std::shared_ptr<InternalApi::LoginAPI>& LoginAPI() const { return loginApi_; }
   // Raised on the spare session's dispatcher thread when its connection ends.
-  util::Event<>& OnLoginDisconnected() { return _loginApi->OnDisconnected; }
+  util::Event<>& OnLoginDisconnected() { return loginApi_->OnDisconnected; }
 
   // ---- Client-to-client messages ----
   // Main thread: one message received from user `uid` (MASTER_BOT_UID: the master bot), relayed
@@ -270,15 +270,15 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   void ApplyPositions(std::vector<Zuqg::Protocol::Multi::UserPosition> users);
   void InvokeOnRtDisconnected();
 
-  const NetworkClientOptions _options;
-  const std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
+  const NetworkClientOptions options_;
+  const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 
  private:
-  std::shared_ptr<InternalApi::LoginAPI> _loginApi;
-  std::optional<CustomClock> _networkClock;
-  util::RoutineRunner _routineRunner;
-  NetworkViewList::Map _networkViews;  // main thread
-  std::shared_ptr<Zuq::Comm::TimerService> _timers;
+  std::shared_ptr<InternalApi::LoginAPI> loginApi_;
+  std::optional<CustomClock> networkClock_;
+  util::RoutineRunner routineRunner_;
+  NetworkViewList::Map networkViews_;  // main thread
+  std::shared_ptr<Zuq::Comm::TimerService> timers_;
 };
 
 // The component through which scene code reaches the servers.
@@ -315,7 +315,7 @@ class NetworkClient : public NetworkClientCommon,
   void Shutdown(std::function<void()> callback);
   std::shared_ptr<util::FutureWithoutResponse> ShutdownAsFuture();
 
-  const std::shared_ptr<InternalApi::API>& API() const { return _api; }
+  const std::shared_ptr<InternalApi::API>& API() const { return api_; }
 
   // Main thread: asks the API server for a room (any area when the id is negative), greets the
   // real-time server, activates the player and starts the position timer. The callback runs on
@@ -442,9 +442,9 @@ class NetworkClient : public NetworkClientCommon,
   static constexpr std::chrono::milliseconds kLeavePollPeriod{50};
   static void CloseAfterLeaving(const std::shared_ptr<InternalApi::API>& api);
 
-  const std::shared_ptr<InternalApi::API> _api;
-  std::shared_ptr<LoginSequence> _loginSequence;  // the attempt under way, polled each frame
-  std::shared_ptr<DropHook> _nrtDropHook = std::make_shared<DropHook>();
+  const std::shared_ptr<InternalApi::API> api_;
+  std::shared_ptr<LoginSequence> loginSequence_;  // the attempt under way, polled each frame
+  std::shared_ptr<DropHook> nrtDropHook_ = std::make_shared<DropHook>();
 };
 
 }  // namespace ZuqgNetworkClient

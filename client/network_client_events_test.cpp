@@ -61,7 +61,7 @@ class ArrivalProbe {
  public:
   explicit ArrivalProbe(InternalApi::API& api) {
     // Shared with the fields, which the session may still hold after the test's objects go.
-    auto state = _state;
+    auto state = state_;
 #define ZQ_PROBE_FIELD(Name, Push)                                         \
   api.Name = [state, inner = api.Name](std::shared_ptr<const A::Push> p) { \
     inner(std::move(p));                                                   \
@@ -74,8 +74,8 @@ class ArrivalProbe {
   }
   // Waits (bounded, real time) until `count` pushes in all have arrived.
   bool WaitFor(int count) {
-    std::unique_lock lock(_state->mutex);
-    return _state->changed.wait_for(lock, kWait, [&] { return _state->count >= count; });
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, kWait, [&] { return state_->count >= count; });
   }
 
  private:
@@ -84,7 +84,7 @@ class ArrivalProbe {
     std::condition_variable changed;
     int count = 0;
   };
-  std::shared_ptr<State> _state = std::make_shared<State>();
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // One signed-in user: a world of its own with a network client.

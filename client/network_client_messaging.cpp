@@ -33,9 +33,9 @@ void NetworkClient::PushContext::Post(std::function<void(NetworkClient&)> action
 // Once, right after the API session is made: the fields are never changed afterwards, so they
 // need no lock on the dispatcher thread that reads them.
 void NetworkClient::WirePushes() {
-  const PushContext context{this, _shared->queue};
+  const PushContext context{this, shared_->queue};
 #define ZQ_WIRE_PUSH(Name, Push)                                \
-  _api->Name = [context](std::shared_ptr<const A::Push> push) { \
+  api_->Name = [context](std::shared_ptr<const A::Push> push) { \
     Name##Handler(context, std::move(push));                    \
   };
   ZUQ_API_PUSHES(ZQ_WIRE_PUSH)
@@ -69,16 +69,16 @@ void NetworkClient::OnBytesFromMbHandler(const PushContext& context,
 // ---- client-to-client messages ----
 
 void NetworkClient::SendToMasterBot(const std::vector<std::uint8_t>& bs) {
-  _api->BytesToMb(bs, nullptr, nullptr);
+  api_->BytesToMb(bs, nullptr, nullptr);
 }
 
 void NetworkClient::SendToClient(std::int64_t uid, const std::vector<std::uint8_t>& bs) {
-  _api->ClientBytesToOneClient(uid, bs, nullptr);
+  api_->ClientBytesToOneClient(uid, bs, nullptr);
 }
 
 void NetworkClient::SendToClients(const std::vector<std::int64_t>& uids,
                                   const std::vector<std::uint8_t>& bs) {
-  _api->ClientBytesToAnyClients(uids, bs, nullptr);
+  api_->ClientBytesToAnyClients(uids, bs, nullptr);
 }
 
 void NetworkClient::DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) {

@@ -15,13 +15,13 @@ NetworkClient* NetworkAttachment::GetNetworkClient() const {
 }
 
 void NetworkAttachment::Bind(Zuq::Engine::SceneObject* sceneObject) {
-  _sceneObject = sceneObject;
-  _component = nullptr;
+  sceneObject_ = sceneObject;
+  component_ = nullptr;
 }
 
 void NetworkAttachment::Bind(Zuq::Engine::Component* component) {
-  _component = component;
-  _sceneObject = component ? &component->sceneObject() : nullptr;
+  component_ = component;
+  sceneObject_ = component ? &component->sceneObject() : nullptr;
 }
 
 NetworkPlayer::UserPosition NetworkPlayer::DefaultUserPosition() {
@@ -30,77 +30,77 @@ NetworkPlayer::UserPosition NetworkPlayer::DefaultUserPosition() {
   return position;
 }
 
-NetworkPlayer::NetworkPlayer() : _exParam(10, 0), _userPosition(DefaultUserPosition()) {}
+NetworkPlayer::NetworkPlayer() : exParam_(10, 0), userPosition_(DefaultUserPosition()) {}
 
 void NetworkPlayer::OnAttached(NetworkClientCommon* client) {
-  _client = client;
+  client_ = client;
 }
 
 void NetworkPlayer::OnDetached() {
-  _client = nullptr;
+  client_ = nullptr;
 }
 
 void NetworkPlayer::OnActivated() {
-  _userId.store(_client ? _client->UserId() : 0, std::memory_order_release);
-  _isActive.store(true, std::memory_order_release);
+  userId_.store(client_ ? client_->UserId() : 0, std::memory_order_release);
+  isActive_.store(true, std::memory_order_release);
   if (OnUpdate) OnUpdate(*this);
 }
 
 void NetworkPlayer::OnDeactivated() {
-  _isActive.store(false, std::memory_order_release);
+  isActive_.store(false, std::memory_order_release);
   if (OnUpdate) OnUpdate(*this);
 }
 
 NetworkPlayer::UserPosition NetworkPlayer::OnTick() const {
   UserPosition tick;
   tick.Uid = UserId();
-  std::lock_guard guard(_mutex);
-  tick.Position = _position;
-  tick.Direction = _direction;
-  tick.UserState = _userState;
-  tick.ExParam = _exParam;
+  std::lock_guard guard(mutex_);
+  tick.Position = position_;
+  tick.Direction = direction_;
+  tick.UserState = userState_;
+  tick.ExParam = exParam_;
   return tick;
 }
 
 NetworkPlayer::Float3 NetworkPlayer::Position() const {
-  std::lock_guard guard(_mutex);
-  return _position;
+  std::lock_guard guard(mutex_);
+  return position_;
 }
 void NetworkPlayer::Position(const Float3& value) {
-  std::lock_guard guard(_mutex);
-  _position = value;
+  std::lock_guard guard(mutex_);
+  position_ = value;
 }
 std::int16_t NetworkPlayer::Direction() const {
-  std::lock_guard guard(_mutex);
-  return _direction;
+  std::lock_guard guard(mutex_);
+  return direction_;
 }
 void NetworkPlayer::Direction(std::int16_t value) {
-  std::lock_guard guard(_mutex);
-  _direction = value;
+  std::lock_guard guard(mutex_);
+  direction_ = value;
 }
 std::int16_t NetworkPlayer::UserState() const {
-  std::lock_guard guard(_mutex);
-  return _userState;
+  std::lock_guard guard(mutex_);
+  return userState_;
 }
 void NetworkPlayer::UserState(std::int16_t value) {
-  std::lock_guard guard(_mutex);
-  _userState = value;
+  std::lock_guard guard(mutex_);
+  userState_ = value;
 }
 std::vector<std::uint8_t> NetworkPlayer::ExParam() const {
-  std::lock_guard guard(_mutex);
-  return _exParam;
+  std::lock_guard guard(mutex_);
+  return exParam_;
 }
 void NetworkPlayer::ExParam(std::vector<std::uint8_t> value) {
-  std::lock_guard guard(_mutex);
-  _exParam = std::move(value);
+  std::lock_guard guard(mutex_);
+  exParam_ = std::move(value);
 }
 NetworkPlayer::UserPosition NetworkPlayer::GetUserPosition() const {
-  std::lock_guard guard(_mutex);
-  return _userPosition;
+  std::lock_guard guard(mutex_);
+  return userPosition_;
 }
 void NetworkPlayer::SetUserPosition(UserPosition value) {
-  std::lock_guard guard(_mutex);
-  _userPosition = std::move(value);
+  std::lock_guard guard(mutex_);
+  userPosition_ = std::move(value);
 }
 
 void NetworkPlayer::OnUpdateDefault(NetworkPlayer& player) {
@@ -117,22 +117,22 @@ void NetworkPlayer::OnUpdateDefault(NetworkPlayer& player) {
 }
 
 NetworkView::NetworkView(NetworkClientCommon* client, UserPosition first)
-    : OnUpdate(&NetworkView::OnUpdateDefault), _client(client), _userPosition(std::move(first)) {}
+    : OnUpdate(&NetworkView::OnUpdateDefault), client_(client), userPosition_(std::move(first)) {}
 
 void NetworkView::IsActive(bool active) {
-  const bool changed = _isActive != active;
-  _isActive = active;
+  const bool changed = isActive_ != active;
+  isActive_ = active;
   if (changed && !active && OnDeactivated) OnDeactivated(*this);
 }
 
 void NetworkView::Attach(Zuq::Engine::SceneObject* sceneObject) {
   Bind(sceneObject);
-  _isActive = true;
+  isActive_ = true;
 }
 
 void NetworkView::Attach(Zuq::Engine::Component* component) {
   Bind(component);
-  _isActive = true;
+  isActive_ = true;
 }
 
 void NetworkView::OnUpdateDefault(NetworkView& view) {
@@ -145,7 +145,7 @@ void NetworkView::OnUpdateDefault(NetworkView& view) {
 }
 
 void NetworkViewInternal::Update(UserPosition userPosition) {
-  _userPosition = std::move(userPosition);
+  userPosition_ = std::move(userPosition);
   if (OnUpdate) OnUpdate(*this);
 }
 

@@ -44,8 +44,8 @@ class INetworkAttachment {
 class NetworkAttachment : public INetworkAttachment {
  public:
   NetworkClient* GetNetworkClient() const override;
-  Zuq::Engine::SceneObject* GetSceneObject() const override { return _sceneObject.Get(); }
-  Zuq::Engine::Component* GetComponent() const override { return _component.Get(); }
+  Zuq::Engine::SceneObject* GetSceneObject() const override { return sceneObject_.Get(); }
+  Zuq::Engine::Component* GetComponent() const override { return component_.Get(); }
 
  protected:
   // A scene object and no component (none unbinds both).
@@ -54,8 +54,8 @@ class NetworkAttachment : public INetworkAttachment {
   void Bind(Zuq::Engine::Component* component);
 
  private:
-  Zuq::Engine::Ref<Zuq::Engine::SceneObject> _sceneObject;
-  Zuq::Engine::Ref<Zuq::Engine::Component> _component;
+  Zuq::Engine::Ref<Zuq::Engine::SceneObject> sceneObject_;
+  Zuq::Engine::Ref<Zuq::Engine::Component> component_;
 };
 
 // The own user's network state. Scene code writes the position, direction, user state and extra
@@ -81,9 +81,9 @@ class NetworkPlayer : public NetworkAttachment {
   // Any thread: the current state as one record (a copy of the extra parameters).
   virtual UserPosition OnTick() const;
 
-  NetworkClientCommon* Client() const override { return _client; }
-  bool IsActive() const override { return _isActive.load(std::memory_order_acquire); }
-  std::int64_t UserId() const { return _userId.load(std::memory_order_acquire); }
+  NetworkClientCommon* Client() const override { return client_; }
+  bool IsActive() const override { return isActive_.load(std::memory_order_acquire); }
+  std::int64_t UserId() const { return userId_.load(std::memory_order_acquire); }
 
   Float3 Position() const;
   void Position(const Float3& value);
@@ -109,16 +109,16 @@ class NetworkPlayer : public NetworkAttachment {
   static void OnUpdateDefault(NetworkPlayer& player);
 
  private:
-  NetworkClientCommon* _client = nullptr;  // main thread only
-  std::atomic<bool> _isActive{false};
-  std::atomic<std::int64_t> _userId{0};
+  NetworkClientCommon* client_ = nullptr;  // main thread only
+  std::atomic<bool> isActive_{false};
+  std::atomic<std::int64_t> userId_{0};
 
-  mutable std::mutex _mutex;  // guards the fields below
-  Float3 _position;
-  std::int16_t _direction = 0;
-  std::int16_t _userState = 0;
-  std::vector<std::uint8_t> _exParam;
-  UserPosition _userPosition;
+  mutable std::mutex mutex_;  // guards the fields below
+  Float3 position_;
+  std::int16_t direction_ = 0;
+  std::int16_t userState_ = 0;
+  std::vector<std::uint8_t> exParam_;
+  UserPosition userPosition_;
 };
 
 // Another user's network state, made, updated and deactivated by the client on the main thread.
@@ -131,14 +131,14 @@ class NetworkView : public NetworkAttachment {
   std::function<void(NetworkView&)> OnUpdate;
   std::function<void(NetworkView&)> OnDeactivated;
 
-  NetworkClientCommon* Client() const override { return _client; }
-  UserPosition GetUserPosition() const override { return _userPosition; }
-  std::int64_t UserId() const { return _userPosition.Uid; }
-  const Zuqg::Protocol::Multi::Float3& Position() const { return _userPosition.Position; }
-  std::int16_t Direction() const { return _userPosition.Direction; }
-  std::int16_t UserState() const { return _userPosition.UserState; }
-  const std::vector<std::uint8_t>& ExParam() const { return _userPosition.ExParam; }
-  bool IsActive() const override { return _isActive; }
+  NetworkClientCommon* Client() const override { return client_; }
+  UserPosition GetUserPosition() const override { return userPosition_; }
+  std::int64_t UserId() const { return userPosition_.Uid; }
+  const Zuqg::Protocol::Multi::Float3& Position() const { return userPosition_.Position; }
+  std::int16_t Direction() const { return userPosition_.Direction; }
+  std::int16_t UserState() const { return userPosition_.UserState; }
+  const std::vector<std::uint8_t>& ExParam() const { return userPosition_.ExParam; }
+  bool IsActive() const override { return isActive_; }
   // A change to false runs OnDeactivated.
   void IsActive(bool active);
   // Scene code binds its character (see NetworkAttachment): the view becomes active, with no
@@ -151,9 +151,9 @@ class NetworkView : public NetworkAttachment {
   static void OnUpdateDefault(NetworkView& view);
 
  protected:
-  NetworkClientCommon* _client;
-  UserPosition _userPosition;
-  bool _isActive = false;
+  NetworkClientCommon* client_;
+  UserPosition userPosition_;
+  bool isActive_ = false;
 };
 
 // The view as the client drives it.

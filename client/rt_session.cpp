@@ -21,12 +21,12 @@ constexpr std::int32_t kParseErrorLevel = 19;
 class PositionRequest final : public Zuq::Comm::Request {
  public:
   PositionRequest(std::int64_t id, ByteString position)
-      : Request(id), _body(Request::ToByteString() + std::move(position)) {}
+      : Request(id), body_(Request::ToByteString() + std::move(position)) {}
   std::int16_t CmdId() const override { return 0; }
-  ByteString ToByteString() const override { return _body; }
+  ByteString ToByteString() const override { return body_; }
 
  private:
-  ByteString _body;
+  ByteString body_;
 };
 
 M::Float3 Plus(const M::Float3& a, const M::Float3& b) {
@@ -56,7 +56,7 @@ Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Request>> RtPacketProcessor::Decode
 
 RtPacketProcessor::RtPacketProcessor(std::shared_ptr<const Clock> clock)
     : Session(std::make_shared<Decoder>(), std::move(clock)) {
-  _myPosition.ExParam.assign(10, 0);
+  myPosition_.ExParam.assign(10, 0);
 }
 
 void RtPacketProcessor::Hello(
@@ -69,7 +69,7 @@ std::int16_t RtPacketProcessor::Tick(const Float3& position, std::int16_t direct
                                      std::int16_t userState,
                                      const std::vector<std::uint8_t>& exParam) {
   auto scope = Lock.GetScopedLock();
-  if (!IsRtActive()) return _positionTimeStamp;
+  if (!IsRtActive()) return positionTimeStamp_;
   const std::int16_t used = BuildMyPositionLocked(position, direction, userState, exParam);
   SendMyPositionLocked();
   return used;
@@ -79,56 +79,56 @@ std::int16_t RtPacketProcessor::BuildMyPositionLocked(const Float3& position,
                                                       std::int16_t direction,
                                                       std::int16_t userState,
                                                       const std::vector<std::uint8_t>& exParam) {
-  const std::int16_t counter = _positionTimeStamp;
-  _positionTimeStamp = static_cast<std::int16_t>(static_cast<std::uint16_t>(counter) + 1u);
+  const std::int16_t counter = positionTimeStamp_;
+  positionTimeStamp_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(counter) + 1u);
   M::PlayerPosition next;
-  next.Position = IsZeroPositionForced() ? M::Float3{} : Plus(position, _positionOffset);
+  next.Position = IsZeroPositionForced() ? M::Float3{} : Plus(position, positionOffset_);
   next.Direction = direction;
   next.UserState = userState;
   next.Timestamp = counter;
   next.State = ServerState();
   next.ExParam = exParam;
   next.ToByteString();  // "Array size too short" before anything changes
-  _myPosition = std::move(next);
+  myPosition_ = std::move(next);
   return counter;
 }
 
 void RtPacketProcessor::SendMyPositionLocked() {
-  PostInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), _myPosition.ToByteString()));
+  PostInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), myPosition_.ToByteString()));
 }
 
 // A new link starts from the zero position with counter 0, whatever an earlier room left behind.
 void RtPacketProcessor::ActivateLocked() {
-  _isZeroPositionForced.store(true, std::memory_order_release);
-  _waitingCounter = WaitingCounterInitial;
-  _isRtActive.store(true, std::memory_order_release);
-  _positionTimeStamp = 0;
+  isZeroPositionForced_.store(true, std::memory_order_release);
+  waitingCounter_ = WaitingCounterInitial;
+  isRtActive_.store(true, std::memory_order_release);
+  positionTimeStamp_ = 0;
   BuildMyPositionLocked(M::Float3{}, 0, 0, std::vector<std::uint8_t>(10, 0));
   SendMyPositionLocked();
 }
 
 RtPacketProcessor::Float3 RtPacketProcessor::PositionOffset() const {
   auto scope = const_cast<util::NonreentrantLock&>(Lock).GetScopedLock();
-  return _positionOffset;
+  return positionOffset_;
 }
 
 void RtPacketProcessor::PositionOffset(const Float3& offset) {
   auto scope = Lock.GetScopedLock();
-  _positionOffset = offset;
+  positionOffset_ = offset;
 }
 
 bool RtPacketProcessor::IsZeroPositionForced() const {
-  return _isZeroPositionForced.load(std::memory_order_acquire);
+  return isZeroPositionForced_.load(std::memory_order_acquire);
 }
 
 void RtPacketProcessor::IsZeroPositionForced(bool forced) {
   auto scope = Lock.GetScopedLock();
-  _isZeroPositionForced.store(forced, std::memory_order_release);
-  if (forced) _waitingCounter = WaitingCounterInitial;
+  isZeroPositionForced_.store(forced, std::memory_order_release);
+  if (forced) waitingCounter_ = WaitingCounterInitial;
 }
 
 void RtPacketProcessor::OnDisconnectedInternal() {
-  _isRtActive.store(false, std::memory_order_release);
+  isRtActive_.store(false, std::memory_order_release);
 }
 
 RtPacketProcessor::Positions RtPacketProcessor::ReadPositions(ByteStringReader& reader,
@@ -166,12 +166,12 @@ Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& 
   try {
     ByteStringReader reader(frame->Bytes);
     const std::uint8_t state = reader.ReadByte();
-    _serverState.store(state, std::memory_order_release);
+    serverState_.store(state, std::memory_order_release);
     if (IsZeroPositionForced()) {
       if (state == M::ServerState::Running || state == M::ServerState::PrivateSpace) {
-        if (--_waitingCounter < 0) _isZeroPositionForced.store(false, std::memory_order_release);
+        if (--waitingCounter_ < 0) isZeroPositionForced_.store(false, std::memory_order_release);
       } else {
-        _waitingCounter = 0;
+        waitingCounter_ = 0;
       }
     }
     ResponsePtr inner;
@@ -185,7 +185,7 @@ Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& 
         // The decoder reads the command id itself; the frame goes on from where it stops.
         ByteStringReader body(frame->Bytes);
         body.ReadByte();
-        auto decoded = _multiProtocolDecoder.DecodeResponse(body);
+        auto decoded = multiProtocolDecoder_.DecodeResponse(body);
         if (decoded.NonEmpty()) inner = decoded.Get();
         reader = std::move(body);
       }
@@ -195,7 +195,7 @@ Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& 
     }
     if (inner) taskCallback = GetResponseCallback(inner);
     if (wasActive) {
-      Positions positions = ReadPositions(reader, _positionOffset);
+      Positions positions = ReadPositions(reader, positionOffset_);
       if (positions.Users) {
         positionUpdate = [this, serverFrame = positions.ServerFrame,
                           users = std::move(*positions.Users)]() mutable {
@@ -225,20 +225,20 @@ std::shared_ptr<RtHelloSequence> RtHelloSequence::Create(
     std::int32_t port, bool useSsl, bool useIpv6, std::vector<std::uint8_t> rtToken,
     Callback callback) {
   std::shared_ptr<RtHelloSequence> sequence(new RtHelloSequence());
-  sequence->_rt = std::move(rt);
-  sequence->_serverAddress = std::move(serverAddress);
-  sequence->_port = port;
-  sequence->_useSsl = useSsl;
-  sequence->_useIpv6 = useIpv6;
-  sequence->_rtToken = std::move(rtToken);
-  sequence->_callback = std::move(callback);
+  sequence->rt_ = std::move(rt);
+  sequence->serverAddress_ = std::move(serverAddress);
+  sequence->port_ = port;
+  sequence->useSsl_ = useSsl;
+  sequence->useIpv6_ = useIpv6;
+  sequence->rtToken_ = std::move(rtToken);
+  sequence->callback_ = std::move(callback);
   return sequence;
 }
 
 void RtHelloSequence::Execute() {
-  _rt->UseSSL(_useSsl);
-  _rt->UseV6(_useIpv6);
-  _rt->Connect(_serverAddress, _port,
+  rt_->UseSSL(useSsl_);
+  rt_->UseV6(useIpv6_);
+  rt_->Connect(serverAddress_, port_,
                [self = shared_from_this()](bool connected) { self->OnConnected(connected); });
 }
 
@@ -247,13 +247,13 @@ void RtHelloSequence::OnConnected(bool connected) {
     Finish(MA::GeneralResponse::ConnectionFailure());
     return;
   }
-  _outcome.Hook(_rt->OnDisconnected, [weak = weak_from_this()] {
+  outcome_.Hook(rt_->OnDisconnected, [weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return;
     util::Logger::Print("Lobby Disconnected!");
     self->Finish(MA::GeneralResponse::Disconnected());
   });
-  _rt->Hello(_rtToken, [self = shared_from_this()](
+  rt_->Hello(rtToken_, [self = shared_from_this()](
                            std::shared_ptr<const Zuqg::Protocol::Multi::HelloResponse> r) {
     util::Logger::Print("Lobby Hello response");
     if (r && r->ResultStatus() == 0) {
@@ -265,8 +265,8 @@ void RtHelloSequence::OnConnected(bool connected) {
 }
 
 void RtHelloSequence::Finish(Session::ResponsePtr response) {
-  if (!_outcome.Claim()) return;
-  if (_callback) _callback(CallbackResponse{std::move(response)});
+  if (!outcome_.Claim()) return;
+  if (callback_) callback_(CallbackResponse{std::move(response)});
 }
 
 }  // namespace ZuqgNetworkClient

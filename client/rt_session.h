@@ -68,8 +68,8 @@ class RtPacketProcessor final : public Session {
   void PositionOffset(const Float3& offset);
   bool IsZeroPositionForced() const;
   void IsZeroPositionForced(bool forced);
-  bool IsRtActive() const { return _isRtActive.load(std::memory_order_acquire); }
-  std::int16_t ServerState() const { return _serverState.load(std::memory_order_acquire); }
+  bool IsRtActive() const { return isRtActive_.load(std::memory_order_acquire); }
+  std::int16_t ServerState() const { return serverState_.load(std::memory_order_acquire); }
 
  protected:
   void OnDisconnectedInternal() override;
@@ -83,16 +83,16 @@ class RtPacketProcessor final : public Session {
   void SendMyPositionLocked();
   void ActivateLocked();
 
-  Zuqg::Protocol::Multi::MultiProtocolDecoder _multiProtocolDecoder;
+  Zuqg::Protocol::Multi::MultiProtocolDecoder multiProtocolDecoder_;
   // Under the lock:
-  std::int16_t _positionTimeStamp = 0;
-  Zuqg::Protocol::Multi::PlayerPosition _myPosition;
-  Float3 _positionOffset;
-  std::int32_t _waitingCounter = 0;
+  std::int16_t positionTimeStamp_ = 0;
+  Zuqg::Protocol::Multi::PlayerPosition myPosition_;
+  Float3 positionOffset_;
+  std::int32_t waitingCounter_ = 0;
   // Also set without the lock by their setters:
-  std::atomic<bool> _isZeroPositionForced{false};
-  std::atomic<bool> _isRtActive{false};
-  std::atomic<std::int16_t> _serverState{0};
+  std::atomic<bool> isZeroPositionForced_{false};
+  std::atomic<bool> isRtActive_{false};
+  std::atomic<std::int16_t> serverState_{0};
 };
 
 }  // namespace ZuqgNetworkClient::InternalApi
@@ -120,14 +120,14 @@ class RtHelloSequence : public std::enable_shared_from_this<RtHelloSequence> {
   void OnConnected(bool connected);
   void Finish(Session::ResponsePtr response);
 
-  std::shared_ptr<InternalApi::RtPacketProcessor> _rt;
-  Callback _callback;
-  std::string _serverAddress;
-  std::int32_t _port = 0;
-  bool _useSsl = false;
-  bool _useIpv6 = false;
-  std::vector<std::uint8_t> _rtToken;
-  SequenceOutcome _outcome;
+  std::shared_ptr<InternalApi::RtPacketProcessor> rt_;
+  Callback callback_;
+  std::string serverAddress_;
+  std::int32_t port_ = 0;
+  bool useSsl_ = false;
+  bool useIpv6_ = false;
+  std::vector<std::uint8_t> rtToken_;
+  SequenceOutcome outcome_;
 };
 
 }  // namespace ZuqgNetworkClient

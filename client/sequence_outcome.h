@@ -21,9 +21,9 @@ class DropHook {
   bool Take();
 
  private:
-  std::mutex _mutex;  // guards both fields; never held while a handler runs
-  util::Event<>* _event = nullptr;
-  util::Event<>::Token _token = 0;
+  std::mutex mutex_;  // guards both fields; never held while a handler runs
+  util::Event<>* event_ = nullptr;
+  util::Event<>::Token token_ = 0;
 };
 
 // What every connection sequence shares: its drop handler, hooked to the session's OnDisconnected
@@ -37,12 +37,12 @@ class SequenceOutcome {
 
   // Unhooks, then answers true exactly once: that caller delivers the outcome.
   bool Claim();
-  bool IsClaimed() const { return _claimed.load(std::memory_order_acquire); }
+  bool IsClaimed() const { return claimed_.load(std::memory_order_acquire); }
 
  private:
-  std::mutex _mutex;  // orders Hook against Claim
-  DropHook _hook;
-  std::atomic<bool> _claimed{false};
+  std::mutex mutex_;  // orders Hook against Claim
+  DropHook hook_;
+  std::atomic<bool> claimed_{false};
 };
 
 }  // namespace ZuqgNetworkClient

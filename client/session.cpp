@@ -84,11 +84,11 @@ std::int16_t Session::VoidResponse::CmdId() const {
 }
 
 Session::Session(std::shared_ptr<Zuq::Comm::Decoder> decoder, std::shared_ptr<const Clock> clock)
-    : _clock(std::move(clock)),
-      _decoder(std::move(decoder)),
-      _oldestTaskTimestamp(kNone),
-      _latestTaskTimestamp(kNone),
-      _latestResponseTimestamp(kNone) {}
+    : clock_(std::move(clock)),
+      decoder_(std::move(decoder)),
+      oldestTaskTimestamp_(kNone),
+      latestTaskTimestamp_(kNone),
+      latestResponseTimestamp_(kNone) {}
 
 Session::~Session() {
   AbandonConnection(Abandon::Destroying);
@@ -96,7 +96,7 @@ Session::~Session() {
 
 void Session::StartDispatcher() {
   std::weak_ptr<Session> weak = weak_from_this();
-  _dispatcher = Zuq::Comm::ActorSystem::ActorOf(
+  dispatcher_ = Zuq::Comm::ActorSystem::ActorOf(
       [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
         // Held for the whole message: a session released by its own callback ends afterwards.
         std::shared_ptr<Session> self = weak.lock();
@@ -111,45 +111,45 @@ void Session::StartDispatcher() {
         }
         return Zuq::Comm::Matched::Failure;
       });
-  _context = _dispatcher.Ref();
+  context_ = dispatcher_.Ref();
 }
 
 bool Session::UseSSL() const {
   auto scope = Lock.GetScopedLock();
-  return _useSSL;
+  return useSSL_;
 }
 void Session::UseSSL(bool value) {
   auto scope = Lock.GetScopedLock();
-  _useSSL = value;
+  useSSL_ = value;
 }
 bool Session::UseV6() const {
   auto scope = Lock.GetScopedLock();
-  return _useV6;
+  return useV6_;
 }
 void Session::UseV6(bool value) {
   auto scope = Lock.GetScopedLock();
-  _useV6 = value;
+  useV6_ = value;
 }
 
 std::shared_ptr<Zuq::Comm::CertificateValidator> Session::Validator() const {
   auto scope = Lock.GetScopedLock();
-  return _validator;
+  return validator_;
 }
 void Session::Validator(std::shared_ptr<Zuq::Comm::CertificateValidator> validator) {
   auto scope = Lock.GetScopedLock();
-  _validator = std::move(validator);
+  validator_ = std::move(validator);
 }
 
 int Session::Timeout() const {
   auto scope = Lock.GetScopedLock();
-  return static_cast<int>(_timeoutTicks / TicksPerSecond);
+  return static_cast<int>(timeoutTicks_ / TicksPerSecond);
 }
 
 void Session::Timeout(int seconds) {
   // The setting is a 32-bit count of 100 ns ticks: 214 s is the longest that fits.
   if (seconds < 0 || seconds > 214) throw std::out_of_range("Timeout must be 0 to 214 seconds");
   auto scope = Lock.GetScopedLock();
-  _timeoutTicks = static_cast<std::int64_t>(seconds) * TicksPerSecond;
+  timeoutTicks_ = static_cast<std::int64_t>(seconds) * TicksPerSecond;
 }
 
 std::int64_t Session::UtcNowTicks() {
@@ -162,23 +162,23 @@ std::int64_t Session::UtcNowTicks() {
 }
 
 void Session::TellSelf(Msg message) {
-  _context->Tell(_context, std::move(message));
+  context_->Tell(context_, std::move(message));
 }
 
 void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete) {
   auto scope = Lock.GetScopedLock();
-  if (_stopped) {
+  if (stopped_) {
     if (onConnectComplete) scope.OnPostExit = [onConnectComplete] { onConnectComplete(false); };
     return;
   }
-  if (onConnectComplete) _onConnectComplete.push_back(std::move(onConnectComplete));
+  if (onConnectComplete) onConnectComplete_.push_back(std::move(onConnectComplete));
   switch (SessionState()) {
     case State::Idle:
-      _state.store(State::Connecting, std::memory_order_release);
-      _connectStartedAt = Now();
-      _connection = std::make_unique<Connection>(hostAddr, port, _useSSL, _useV6, _validator,
-                                                 _decoder, _context);
-      _connection->Start();
+      state_.store(State::Connecting, std::memory_order_release);
+      connectStartedAt_ = Now();
+      connection_ = std::make_unique<Connection>(hostAddr, port, useSSL_, useV6_, validator_,
+                                                 decoder_, context_);
+      connection_->Start();
       break;
     case State::Connecting:
     case State::Disconnecting:
@@ -192,13 +192,13 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
 void Session::Disconnect(Callback onDisconnectComplete) {
   auto scope = Lock.GetScopedLock();
   if (!onDisconnectComplete) onDisconnectComplete = [] {};
-  if (_stopped) {
+  if (stopped_) {
     scope.OnPostExit = std::move(onDisconnectComplete);
     return;
   }
-  _onDisconnectComplete.push_back(std::move(onDisconnectComplete));
-  _latestTaskTimestamp = kNone;
-  _latestResponseTimestamp = kNone;
+  onDisconnectComplete_.push_back(std::move(onDisconnectComplete));
+  latestTaskTimestamp_ = kNone;
+  latestResponseTimestamp_ = kNone;
   switch (SessionState()) {
     case State::Idle:
       TellSelf(std::make_shared<SessionNotice>(Message::AlreadyDisconnected));
@@ -213,25 +213,25 @@ void Session::Disconnect(Callback onDisconnectComplete) {
 }
 
 void Session::BeginDisconnectingLocked() {
-  _state.store(State::Disconnecting, std::memory_order_release);
-  if (_connection) _connection->StopSocket();
+  state_.store(State::Disconnecting, std::memory_order_release);
+  if (connection_) connection_->StopSocket();
 }
 
 void Session::SendTask(std::shared_ptr<Task> task, const RequestPtr& request) {
   auto scope = Lock.GetScopedLock();
-  if (_stopped) {
+  if (stopped_) {
     scope.OnPostExit = [task] { task->Cancel(); };
     return;
   }
-  _tasks.push_back(task);
-  _oldestTaskTimestamp = _tasks.front()->MadeAt();
+  tasks_.push_back(task);
+  oldestTaskTimestamp_ = tasks_.front()->MadeAt();
   SendRequestLocked(request);
 }
 
 void Session::SendRequestLocked(const RequestPtr& request) {
-  if (SessionState() == State::Connected && _connection) {
-    _latestTaskTimestamp = Now();
-    _connection->TellRequest(request, _context);
+  if (SessionState() == State::Connected && connection_) {
+    latestTaskTimestamp_ = Now();
+    connection_->TellRequest(request, context_);
     return;
   }
   // Nothing waits for a connection: the request completes with no response, on the dispatcher
@@ -245,23 +245,23 @@ bool Session::Send(const Zuq::Comm::IO::Packet& packet) {
 }
 
 bool Session::SendInsideLock(const Zuq::Comm::IO::Packet& packet) {
-  if (SessionState() != State::Connected || !_connection) return false;
-  return _connection->TellBytes(packet.ToByteString(), _context);
+  if (SessionState() != State::Connected || !connection_) return false;
+  return connection_->TellBytes(packet.ToByteString(), context_);
 }
 
 bool Session::PostInsideLock(const RequestPtr& request) {
-  if (SessionState() != State::Connected || !_connection) return false;
-  _connection->TellRequest(request, _context);
+  if (SessionState() != State::Connected || !connection_) return false;
+  connection_->TellRequest(request, context_);
   return true;
 }
 
 Session::Callback Session::GetResponseCallback(const ResponsePtr& response) {
-  for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
+  for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
     if ((*it)->Id() != response->Timestamp()) continue;
     Callback callback = (*it)->GetCallback(response);
     if (callback) {
-      _tasks.erase(it);
-      _oldestTaskTimestamp = _tasks.empty() ? kNone : _tasks.front()->MadeAt();
+      tasks_.erase(it);
+      oldestTaskTimestamp_ = tasks_.empty() ? kNone : tasks_.front()->MadeAt();
     }
     return callback;
   }
@@ -270,8 +270,8 @@ Session::Callback Session::GetResponseCallback(const ResponsePtr& response) {
 
 bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
   auto scope = Lock.GetScopedLock();
-  if (_stopped || !message) return false;
-  const bool fromCurrentPump = _connection && _connection->IsHandler(sender);
+  if (stopped_ || !message) return false;
+  const bool fromCurrentPump = connection_ && connection_->IsHandler(sender);
 
   if (const auto* notice =
           dynamic_cast<const Zuq::Comm::Boxed<Zuq::Comm::SocketMessage>*>(message.get())) {
@@ -292,12 +292,12 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
   }
 
   if (const auto* notice = dynamic_cast<const SessionNotice*>(message.get())) {
-    if (sender != _context) return false;
+    if (sender != context_) return false;
     const State state = SessionState();
     switch (notice->Value) {
       case Message::AlreadyConnected:
         if (state == State::Connected || state == State::Disconnecting) {
-          auto chain = TakeAll(_onConnectComplete);
+          auto chain = TakeAll(onConnectComplete_);
           scope.OnPostExit = [chain] {
             for (const auto& callback : chain) RunGuarded([&] { callback(true); });
           };
@@ -305,7 +305,7 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
         break;
       case Message::AlreadyDisconnected:
         if (state == State::Idle) {
-          auto chain = TakeAll(_onDisconnectComplete);
+          auto chain = TakeAll(onDisconnectComplete_);
           scope.OnPostExit = [chain] {
             for (const auto& callback : chain) RunGuarded(callback);
           };
@@ -319,7 +319,7 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
   }
 
   if (auto response = std::dynamic_pointer_cast<const Zuq::Comm::Response>(message)) {
-    if (!fromCurrentPump && sender != _context) return false;
+    if (!fromCurrentPump && sender != context_) return false;
     Callback callback = GetResponseCallback(response);
     // A VoidResponse whose task is already gone (cancelled by a drop) never leaves the session.
     if (!callback && !dynamic_cast<const VoidResponse*>(response.get())) {
@@ -336,24 +336,24 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
 void Session::OnSocketConnectedLocked(util::NonreentrantLock::ScopedLock& scope) {
   const State state = SessionState();
   if (state != State::Connecting) ThrowUnexpectedState(state);
-  _state.store(State::Connected, std::memory_order_release);
-  _latestTaskTimestamp = Now();
-  auto chain = TakeAll(_onConnectComplete);
+  state_.store(State::Connected, std::memory_order_release);
+  latestTaskTimestamp_ = Now();
+  auto chain = TakeAll(onConnectComplete_);
   scope.OnPostExit = [chain] {
     for (const auto& callback : chain) RunGuarded([&] { callback(true); });
   };
   // A disconnection requested while connecting starts at once.
-  if (!_onDisconnectComplete.empty()) BeginDisconnectingLocked();
+  if (!onDisconnectComplete_.empty()) BeginDisconnectingLocked();
 }
 
 void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& scope) {
   const State state = SessionState();
   if (state == State::Idle) ThrowUnexpectedState(state);
   // The connection's threads are joined after the release, before any callback runs.
-  std::shared_ptr<Connection> connection(std::move(_connection));
+  std::shared_ptr<Connection> connection(std::move(connection_));
   connection->DropSocket();
-  auto connectChain = TakeAll(_onConnectComplete);
-  _state.store(State::Idle, std::memory_order_release);
+  auto connectChain = TakeAll(onConnectComplete_);
+  state_.store(State::Idle, std::memory_order_release);
 
   if (state == State::Connecting) {
     // The attempt failed: no connection was established, so OnDisconnected is not raised.
@@ -361,7 +361,7 @@ void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& sco
       connection.reset();
       for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
       auto scope = Lock.GetScopedLock();
-      auto disconnectChain = TakeAll(_onDisconnectComplete);
+      auto disconnectChain = TakeAll(onDisconnectComplete_);
       scope.OnPostExit = [disconnectChain] {
         for (const auto& callback : disconnectChain) RunGuarded(callback);
       };
@@ -369,11 +369,11 @@ void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& sco
     return;
   }
 
-  std::vector<std::shared_ptr<Task>> tasks(_tasks.begin(), _tasks.end());
-  _tasks.clear();
-  _oldestTaskTimestamp = kNone;
-  _latestTaskTimestamp = kNone;
-  auto disconnectChain = TakeAll(_onDisconnectComplete);
+  std::vector<std::shared_ptr<Task>> tasks(tasks_.begin(), tasks_.end());
+  tasks_.clear();
+  oldestTaskTimestamp_ = kNone;
+  latestTaskTimestamp_ = kNone;
+  auto disconnectChain = TakeAll(onDisconnectComplete_);
   scope.OnPostExit = [this, connection, tasks, connectChain, disconnectChain]() mutable {
     connection.reset();
     for (const auto& task : tasks) RunGuarded([&] { task->Cancel(); });
@@ -385,13 +385,13 @@ void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& sco
 }
 
 void Session::RefreshResponseTimestampLocked() {
-  _latestResponseTimestamp = SessionState() == State::Idle ? kNone : Now();
-  _silenceKeepAliveSent = false;
+  latestResponseTimestamp_ = SessionState() == State::Idle ? kNone : Now();
+  silenceKeepAliveSent_ = false;
 }
 
 void Session::Polling() {
   auto scope = Lock.GetScopedLock();
-  if (_stopped) return;
+  if (stopped_) return;
   const TimePoint now = Now();
   const auto ticks = [](std::int64_t count) {
     return std::chrono::duration_cast<Clock::Duration>(
@@ -400,41 +400,41 @@ void Session::Polling() {
 
   // A connect (with its TLS handshake) that has not completed within the time-out is given up:
   // the socket stops and the attempt fails like a refused one.
-  if (SessionState() == State::Connecting && _connection &&
-      IsAtOrBefore(_connectStartedAt, now - ticks(_timeoutTicks))) {
-    _connectStartedAt = kNone;
-    _connection->StopSocket();
+  if (SessionState() == State::Connecting && connection_ &&
+      IsAtOrBefore(connectStartedAt_, now - ticks(timeoutTicks_))) {
+    connectStartedAt_ = kNone;
+    connection_->StopSocket();
     return;
   }
 
   // Keep-alive: after the interval without a send, or, on a connected session, once after a
   // silence that is still well inside the limit of the availability check.
-  bool keepAliveDue = IsAtOrBefore(_latestTaskTimestamp, now - ticks(_keepAliveIntervalTicks));
-  const bool silent = SessionState() == State::Connected && !_silenceKeepAliveSent &&
-                      IsAtOrBefore(_latestResponseTimestamp, now - ticks(_keepAliveSilenceTicks));
+  bool keepAliveDue = IsAtOrBefore(latestTaskTimestamp_, now - ticks(keepAliveIntervalTicks_));
+  const bool silent = SessionState() == State::Connected && !silenceKeepAliveSent_ &&
+                      IsAtOrBefore(latestResponseTimestamp_, now - ticks(keepAliveSilenceTicks_));
   if (keepAliveDue || silent) {
     if (RequestPtr request = IssueKeepAliveRequest()) {
       SendRequestLocked(request);
-      if (silent) _silenceKeepAliveSent = true;
+      if (silent) silenceKeepAliveSent_ = true;
     }
   }
 
   // Availability: nothing arrived within the time-out.
   if (IsServerAvailabilityCheckEnabled() &&
-      IsAtOrBefore(_latestResponseTimestamp, now - ticks(_timeoutTicks))) {
-    _latestTaskTimestamp = kNone;
-    _latestResponseTimestamp = kNone;
+      IsAtOrBefore(latestResponseTimestamp_, now - ticks(timeoutTicks_))) {
+    latestTaskTimestamp_ = kNone;
+    latestResponseTimestamp_ = kNone;
     if (SessionState() == State::Connected) BeginDisconnectingLocked();
     return;
   }
 
   // Time-out: at most one task per poll, the oldest overdue one.
-  const TimePoint limit = now - ticks(_timeoutTicks);
-  if (!IsAtOrBefore(_oldestTaskTimestamp, limit)) return;
-  for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
+  const TimePoint limit = now - ticks(timeoutTicks_);
+  if (!IsAtOrBefore(oldestTaskTimestamp_, limit)) return;
+  for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
     if ((*it)->MadeAt() > limit) break;
     Callback callback = (*it)->GetCallback(nullptr);
-    _tasks.erase(it);
+    tasks_.erase(it);
     scope.AddPostExit([callback] { RunGuarded(callback); });
     break;
   }
@@ -454,20 +454,20 @@ void Session::Stop() {
 void Session::AbandonConnection(Abandon why) {
   {
     auto scope = Lock.GetScopedLock();
-    if (_stopped) return;
-    if (why != Abandon::AfterError) _stopped = true;
+    if (stopped_) return;
+    if (why != Abandon::AfterError) stopped_ = true;
     const State state = SessionState();
     const bool wasEstablished = state == State::Connected || state == State::Disconnecting;
-    std::vector<std::shared_ptr<Task>> tasks(_tasks.begin(), _tasks.end());
-    _tasks.clear();
-    _oldestTaskTimestamp = kNone;
-    _latestTaskTimestamp = kNone;
-    _latestResponseTimestamp = kNone;
-    auto connectChain = TakeAll(_onConnectComplete);
-    auto disconnectChain = TakeAll(_onDisconnectComplete);
-    std::shared_ptr<Connection> connection(std::move(_connection));
+    std::vector<std::shared_ptr<Task>> tasks(tasks_.begin(), tasks_.end());
+    tasks_.clear();
+    oldestTaskTimestamp_ = kNone;
+    latestTaskTimestamp_ = kNone;
+    latestResponseTimestamp_ = kNone;
+    auto connectChain = TakeAll(onConnectComplete_);
+    auto disconnectChain = TakeAll(onDisconnectComplete_);
+    std::shared_ptr<Connection> connection(std::move(connection_));
     if (connection) connection->DropSocket();
-    _state.store(State::Idle, std::memory_order_release);
+    state_.store(State::Idle, std::memory_order_release);
     // The subclass is already gone while the session is being destroyed.
     const bool reportLoss = wasEstablished && why != Abandon::Destroying;
     // The connection's threads are joined after the release, before any callback runs.
@@ -481,7 +481,7 @@ void Session::AbandonConnection(Abandon why) {
     };
     if (reportLoss) OnDisconnectedInternal();
   }
-  if (why != Abandon::AfterError) _dispatcher.Stop();
+  if (why != Abandon::AfterError) dispatcher_.Stop();
 }
 
 }  // namespace ZuqgNetworkClient

@@ -62,9 +62,9 @@ class Session : public std::enable_shared_from_this<Session> {
   class Task {
    public:
     virtual ~Task() = default;
-    std::int64_t Id() const { return _id; }
-    std::int64_t Timestamp() const { return _timestamp; }
-    TimePoint MadeAt() const { return _madeAt; }
+    std::int64_t Id() const { return id_; }
+    std::int64_t Timestamp() const { return timestamp_; }
+    TimePoint MadeAt() const { return madeAt_; }
 
     // The callback due for this response (none for a response that is no answer of this task);
     // a null response, or a VoidResponse, stands for no response.
@@ -85,12 +85,12 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     Task(std::int64_t id, std::int64_t timestamp, TimePoint madeAt)
-        : _id(id), _timestamp(timestamp), _madeAt(madeAt) {}
+        : id_(id), timestamp_(timestamp), madeAt_(madeAt) {}
 
    private:
-    std::int64_t _id;
-    std::int64_t _timestamp;
-    TimePoint _madeAt;
+    std::int64_t id_;
+    std::int64_t timestamp_;
+    TimePoint madeAt_;
   };
 
   // Makes a session of type T (a subclass) and starts its dispatcher thread.
@@ -105,7 +105,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  State SessionState() const { return _state.load(std::memory_order_acquire); }
+  State SessionState() const { return state_.load(std::memory_order_acquire); }
 
   // Connection options taken by the next Connect.
   bool UseSSL() const;
@@ -153,7 +153,7 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual bool IsServerAvailabilityCheckEnabled() const { return false; }
 
   // The next request id of this session: 1 first, never reused. No lock.
-  std::int64_t IssueTaskId() { return _taskId.fetch_add(1, std::memory_order_relaxed) + 1; }
+  std::int64_t IssueTaskId() { return taskId_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   // Sends a request whose Timestamp holds an id from IssueTaskId; the callback gets the
   // response, or none after a time-out, a disconnection, or at once when not connected.
@@ -177,7 +177,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // whose id is the response's, removing that task when it gave one.
   Callback GetResponseCallback(const ResponsePtr& response);
 
-  TimePoint Now() const { return _clock->Now(); }
+  TimePoint Now() const { return clock_->Now(); }
 
   // The session's lock; subclasses guard their own fields with it too.
   mutable util::NonreentrantLock Lock;
@@ -206,32 +206,32 @@ class Session : public std::enable_shared_from_this<Session> {
   void TellSelf(Zuq::Comm::Msg message);
   static std::int64_t UtcNowTicks();
 
-  const std::shared_ptr<const Clock> _clock;
-  const std::shared_ptr<Zuq::Comm::Decoder> _decoder;
+  const std::shared_ptr<const Clock> clock_;
+  const std::shared_ptr<Zuq::Comm::Decoder> decoder_;
 
-  std::atomic<State> _state{State::Idle};
-  std::atomic<std::int64_t> _taskId{0};
+  std::atomic<State> state_{State::Idle};
+  std::atomic<std::int64_t> taskId_{0};
 
   // Under Lock:
-  std::list<std::shared_ptr<Task>> _tasks;  // in send order
-  TimePoint _oldestTaskTimestamp;
-  TimePoint _latestTaskTimestamp;
-  TimePoint _latestResponseTimestamp;
-  TimePoint _connectStartedAt;         // of the attempt under way
-  bool _silenceKeepAliveSent = false;  // since the latest arrival
-  std::int64_t _timeoutTicks = TimeoutDefault * TicksPerSecond;
-  std::int64_t _keepAliveIntervalTicks = KeepAliveIntervalDefault * TicksPerSecond;
-  std::int64_t _keepAliveSilenceTicks = KeepAliveSilenceDefault * TicksPerSecond;
-  bool _useSSL = false;
-  bool _useV6 = false;
-  std::shared_ptr<Zuq::Comm::CertificateValidator> _validator;
-  std::vector<ConnectCallback> _onConnectComplete;
-  std::vector<Callback> _onDisconnectComplete;
-  std::unique_ptr<Connection> _connection;  // the socket and pump of the current connection
-  bool _stopped = false;
+  std::list<std::shared_ptr<Task>> tasks_;  // in send order
+  TimePoint oldestTaskTimestamp_;
+  TimePoint latestTaskTimestamp_;
+  TimePoint latestResponseTimestamp_;
+  TimePoint connectStartedAt_;         // of the attempt under way
+  bool silenceKeepAliveSent_ = false;  // since the latest arrival
+  std::int64_t timeoutTicks_ = TimeoutDefault * TicksPerSecond;
+  std::int64_t keepAliveIntervalTicks_ = KeepAliveIntervalDefault * TicksPerSecond;
+  std::int64_t keepAliveSilenceTicks_ = KeepAliveSilenceDefault * TicksPerSecond;
+  bool useSSL_ = false;
+  bool useV6_ = false;
+  std::shared_ptr<Zuq::Comm::CertificateValidator> validator_;
+  std::vector<ConnectCallback> onConnectComplete_;
+  std::vector<Callback> onDisconnectComplete_;
+  std::unique_ptr<Connection> connection_;  // the socket and pump of the current connection
+  bool stopped_ = false;
 
-  Zuq::Comm::ActorHandle _dispatcher;
-  Zuq::Comm::ActorRefPtr _context;  // the dispatcher's reference
+  Zuq::Comm::ActorHandle dispatcher_;
+  Zuq::Comm::ActorRefPtr context_;  // the dispatcher's reference
 };
 
 // The pending request of a one-response operation.
@@ -241,19 +241,19 @@ class Session::OneResponseTask final : public Session::Task {
   using OnResponse = std::function<void(std::shared_ptr<const T>)>;
 
   OneResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnResponse onResponse)
-      : Task(id, timestamp, madeAt), _onResponse(std::move(onResponse)) {}
+      : Task(id, timestamp, madeAt), onResponse_(std::move(onResponse)) {}
 
   Callback GetCallback(const ResponsePtr& response) override {
-    if (IsNoResponse(response)) return Bind(_onResponse, nullptr);
-    if (auto typed = std::dynamic_pointer_cast<const T>(response)) return Bind(_onResponse, typed);
+    if (IsNoResponse(response)) return Bind(onResponse_, nullptr);
+    if (auto typed = std::dynamic_pointer_cast<const T>(response)) return Bind(onResponse_, typed);
     return nullptr;
   }
   void Cancel() override {
-    if (_onResponse) _onResponse(nullptr);
+    if (onResponse_) onResponse_(nullptr);
   }
 
  private:
-  OnResponse _onResponse;
+  OnResponse onResponse_;
 };
 
 // The pending request of an operation with a success and an error response.
@@ -266,26 +266,26 @@ class Session::TwoResponseTask final : public Session::Task {
   TwoResponseTask(std::int64_t id, std::int64_t timestamp, TimePoint madeAt, OnSuccess onSuccess,
                   OnError onError)
       : Task(id, timestamp, madeAt),
-        _onSuccessResponse(std::move(onSuccess)),
-        _onErrorResponse(std::move(onError)) {}
+        onSuccessResponse_(std::move(onSuccess)),
+        onErrorResponse_(std::move(onError)) {}
 
   Callback GetCallback(const ResponsePtr& response) override {
-    if (IsNoResponse(response)) return Bind(_onErrorResponse, nullptr);
+    if (IsNoResponse(response)) return Bind(onErrorResponse_, nullptr);
     if (auto success = std::dynamic_pointer_cast<const TSuccess>(response)) {
-      return Bind(_onSuccessResponse, success);
+      return Bind(onSuccessResponse_, success);
     }
     if (auto error = std::dynamic_pointer_cast<const TError>(response)) {
-      return Bind(_onErrorResponse, error);
+      return Bind(onErrorResponse_, error);
     }
     return nullptr;
   }
   void Cancel() override {
-    if (_onErrorResponse) _onErrorResponse(nullptr);
+    if (onErrorResponse_) onErrorResponse_(nullptr);
   }
 
  private:
-  OnSuccess _onSuccessResponse;
-  OnError _onErrorResponse;
+  OnSuccess onSuccessResponse_;
+  OnError onErrorResponse_;
 };
 
 template <class T>

@@ -11,54 +11,54 @@ Session::Connection::Connection(const std::string& host, int port, bool useSSL, 
                                 std::shared_ptr<Zuq::Comm::CertificateValidator> validator,
                                 std::shared_ptr<Zuq::Comm::Decoder> decoder,
                                 Zuq::Comm::ActorRefPtr dispatcher)
-    : _host(host), _port(port), _tcp(std::make_shared<Zuq::Comm::TcpHolder>()) {
-  _handler = Zuq::Comm::ActorSystem::ActorOf(
-      std::make_shared<Zuq::Comm::MessageHandler>(_tcp, std::move(dispatcher), std::move(decoder)));
-  _socket = Zuq::Comm::Tcp::Create(_handler.Ref());
-  _socket->UseV6 = useV6;
+    : host_(host), port_(port), tcp_(std::make_shared<Zuq::Comm::TcpHolder>()) {
+  handler_ = Zuq::Comm::ActorSystem::ActorOf(
+      std::make_shared<Zuq::Comm::MessageHandler>(tcp_, std::move(dispatcher), std::move(decoder)));
+  socket_ = Zuq::Comm::Tcp::Create(handler_.Ref());
+  socket_->UseV6 = useV6;
   if (useSSL) {
     // Without a validator of the session's, the adapter checks the chain against the root store.
     auto tls = Zuq::Comm::TlsClientAdapter::Create();
     if (validator) tls->SetValidator(std::move(validator));
     tls->SetServerName(host);
-    _socket->SetDelegate(std::move(tls));
+    socket_->SetDelegate(std::move(tls));
   }
-  _tcp->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::Some(_socket));
+  tcp_->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::Some(socket_));
 }
 
 Session::Connection::~Connection() {
-  _socket->Stop();
-  _handler.Stop();
+  socket_->Stop();
+  handler_.Stop();
 }
 
 void Session::Connection::Start() {
-  _socket->Start(_host, _port);
+  socket_->Start(host_, port_);
 }
 
 void Session::Connection::StopSocket() {
-  _socket->Stop();
+  socket_->Stop();
 }
 
 void Session::Connection::DropSocket() {
-  _socket->Clear();
-  _tcp->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::None);
+  socket_->Clear();
+  tcp_->V(Zuq::Comm::Option<std::shared_ptr<Zuq::Comm::Tcp>>::None);
 }
 
 void Session::Connection::TellRequest(const RequestPtr& request,
                                       const Zuq::Comm::ActorRefPtr& sender) {
-  _handler->Tell(sender, request);
+  handler_->Tell(sender, request);
 }
 
 bool Session::Connection::TellBytes(const Zuq::Comm::IO::ByteString& bytes,
                                     const Zuq::Comm::ActorRefPtr& sender) {
-  const auto socket = _tcp->V();
+  const auto socket = tcp_->V();
   if (socket.IsEmpty() || !socket.Get()) return false;
   socket.Get()->Tell(sender, Zuq::Comm::ToMsg(bytes));
   return true;
 }
 
 bool Session::Connection::IsHandler(const Zuq::Comm::ActorRefPtr& sender) const {
-  return sender != nullptr && sender == _handler.Ref();
+  return sender != nullptr && sender == handler_.Ref();
 }
 
 }  // namespace ZuqgNetworkClient

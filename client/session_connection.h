@@ -33,11 +33,11 @@ struct Session::Connection {
   bool IsHandler(const Zuq::Comm::ActorRefPtr& sender) const;
 
  private:
-  const std::string _host;
-  const int _port;
-  const std::shared_ptr<Zuq::Comm::TcpHolder> _tcp;  // shared with the pump
-  std::shared_ptr<Zuq::Comm::Tcp> _socket;           // this attempt's socket, kept to stop it
-  Zuq::Comm::ActorHandle _handler;                   // the pump
+  const std::string host_;
+  const int port_;
+  const std::shared_ptr<Zuq::Comm::TcpHolder> tcp_;  // shared with the pump
+  std::shared_ptr<Zuq::Comm::Tcp> socket_;           // this attempt's socket, kept to stop it
+  Zuq::Comm::ActorHandle handler_;                   // the pump
 };
 
 }  // namespace ZuqgNetworkClient

@@ -41,20 +41,20 @@ constexpr auto kWait = 5s;                       // real time any one step may t
 class HeaderResponse final : public Zuq::Comm::Response {
  public:
   HeaderResponse(std::int16_t cmd, std::int64_t id, std::int16_t status)
-      : Response(id, status), _cmd(cmd) {}
-  std::int16_t CmdId() const override { return _cmd; }
+      : Response(id, status), cmd_(cmd) {}
+  std::int16_t CmdId() const override { return cmd_; }
 
  private:
-  std::int16_t _cmd;
+  std::int16_t cmd_;
 };
 
 class HeaderRequest final : public Zuq::Comm::Request {
  public:
-  HeaderRequest(std::int16_t cmd, std::int64_t id) : Request(id), _cmd(cmd) {}
-  std::int16_t CmdId() const override { return _cmd; }
+  HeaderRequest(std::int16_t cmd, std::int64_t id) : Request(id), cmd_(cmd) {}
+  std::int16_t CmdId() const override { return cmd_; }
 
  private:
-  std::int16_t _cmd;
+  std::int16_t cmd_;
 };
 
 class HeaderDecoder final : public Zuq::Comm::Decoder {
@@ -80,23 +80,23 @@ using Answer = std::shared_ptr<const HeaderResponse>;
 class Journal {
  public:
   void Add(std::string entry) {
-    std::lock_guard guard(_mutex);
-    _entries.push_back(std::move(entry));
-    _changed.notify_all();
+    std::lock_guard guard(mutex_);
+    entries_.push_back(std::move(entry));
+    changed_.notify_all();
   }
   std::vector<std::string> Entries() const {
-    std::lock_guard guard(_mutex);
-    return _entries;
+    std::lock_guard guard(mutex_);
+    return entries_;
   }
   // Waits (real time, bounded) until `count` entries are there.
   bool WaitForCount(std::size_t count) const {
-    std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, kWait, [&] { return _entries.size() >= count; });
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kWait, [&] { return entries_.size() >= count; });
   }
   bool WaitFor(const std::string& entry) const {
-    std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, kWait, [&] {
-      for (const auto& e : _entries) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kWait, [&] {
+      for (const auto& e : entries_) {
         if (e == entry) return true;
       }
       return false;
@@ -104,16 +104,16 @@ class Journal {
   }
 
  private:
-  mutable std::mutex _mutex;
-  mutable std::condition_variable _changed;
-  std::vector<std::string> _entries;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> entries_;
 };
 
 // A session of the API kind (keep-alive, availability check) over header-only messages.
 class TestSession final : public Session {
  public:
   TestSession(std::shared_ptr<const Clock> clock, Journal& journal)
-      : Session(std::make_shared<HeaderDecoder>(), std::move(clock)), _journal(journal) {}
+      : Session(std::make_shared<HeaderDecoder>(), std::move(clock)), journal_(journal) {}
 
   using Session::IssueTaskId;
   using Session::Lock;
@@ -123,7 +123,7 @@ class TestSession final : public Session {
     const std::int64_t id = IssueTaskId();
     // The callback holds nothing of the session: it may run while the session is destroyed.
     Send<HeaderResponse>(std::make_shared<HeaderRequest>(cmd, id),
-                         [&journal = _journal, testThread = _testThread, name](Answer answer) {
+                         [&journal = journal_, testThread = testThread_, name](Answer answer) {
                            const bool onDispatcher = std::this_thread::get_id() != testThread;
                            journal.Add(name + ":" +
                                        (answer ? std::to_string(answer->Timestamp()) : "none") +
@@ -137,7 +137,7 @@ class TestSession final : public Session {
   std::atomic<bool> throwOnNotification{false};
 
  protected:
-  void OnDisconnectedInternal() override { _journal.Add("internal"); }
+  void OnDisconnectedInternal() override { journal_.Add("internal"); }
   Callback GetNotificationCallback(const ResponsePtr& response) override {
     if (throwOnNotification) throw std::runtime_error("broken notification");
     (void)response;
@@ -151,8 +151,8 @@ class TestSession final : public Session {
   bool IsServerAvailabilityCheckEnabled() const override { return true; }
 
  private:
-  Journal& _journal;
-  std::thread::id _testThread = std::this_thread::get_id();
+  Journal& journal_;
+  std::thread::id testThread_ = std::this_thread::get_id();
 };
 
 class SessionTestBase : public ::testing::Test {

@@ -31,27 +31,27 @@ template <class T>
 class Slot {
  public:
   void Set(T value) {
-    std::lock_guard guard(_mutex);
-    if (!_value) _value = std::move(value);
-    ++_sets;
-    _changed.notify_all();
+    std::lock_guard guard(mutex_);
+    if (!value_) value_ = std::move(value);
+    ++sets_;
+    changed_.notify_all();
   }
   // Waits (bounded, real time) for the value.
   std::optional<T> Wait() const {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, kWait, [&] { return _value.has_value(); });
-    return _value;
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kWait, [&] { return value_.has_value(); });
+    return value_;
   }
   int Sets() const {
-    std::lock_guard guard(_mutex);
-    return _sets;
+    std::lock_guard guard(mutex_);
+    return sets_;
   }
 
  private:
-  mutable std::mutex _mutex;
-  mutable std::condition_variable _changed;
-  std::optional<T> _value;
-  int _sets = 0;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::optional<T> value_;
+  int sets_ = 0;
 };
 
 inline std::vector<std::uint8_t> ToVector(const Zuq::DevServer::Token& token) {

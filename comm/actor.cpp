@@ -27,16 +27,16 @@ std::string TypeOf(const T* p) {
 // MainContext's mailbox: nothing takes from it, so it forgets the oldest reply past a limit.
 class RecentMailbox final : public ActorMailbox {
  public:
-  explicit RecentMailbox(std::size_t capacity) : _capacity(capacity) {}
+  explicit RecentMailbox(std::size_t capacity) : capacity_(capacity) {}
 
  protected:
   void PostLocked(InnerMessage&& v) override {
-    if (_q.size() >= _capacity) _q.pop_front();
-    _q.push_back(std::move(v));
+    if (q_.size() >= capacity_) q_.pop_front();
+    q_.push_back(std::move(v));
   }
 
  private:
-  const std::size_t _capacity;
+  const std::size_t capacity_;
 };
 
 }  // namespace
@@ -73,7 +73,7 @@ std::string DescribeForLog(const InnerMessage& envelope) {
 }
 
 void ActorRefImpl::Tell(ActorRefPtr sender, Msg message) {
-  _mailbox->Post(InnerMessage{std::move(sender), std::move(message)});
+  mailbox_->Post(InnerMessage{std::move(sender), std::move(message)});
 }
 
 ContextActorRef::ContextActorRef() : ActorRefImpl(std::make_shared<ActorMailbox>()) {}
@@ -81,40 +81,40 @@ ContextActorRef::ContextActorRef() : ActorRefImpl(std::make_shared<ActorMailbox>
 ActorHandle& ActorHandle::operator=(ActorHandle&& other) noexcept {
   if (this != &other) {
     Stop();
-    _ref = std::move(other._ref);
-    _actor = std::move(other._actor);
-    _mailbox = std::move(other._mailbox);
-    _thread = std::move(other._thread);
+    ref_ = std::move(other.ref_);
+    actor_ = std::move(other.actor_);
+    mailbox_ = std::move(other.mailbox_);
+    thread_ = std::move(other.thread_);
   }
   return *this;
 }
 
 void ActorHandle::Stop() {
-  if (_actor) {
-    _actor->Stop();
-    _mailbox->Freeze(true);  // wakes a loop waiting for a message
+  if (actor_) {
+    actor_->Stop();
+    mailbox_->Freeze(true);  // wakes a loop waiting for a message
   }
-  JoinOrReap(_thread);
+  JoinOrReap(thread_);
 }
 
 void ActorHandle::Join() {
-  if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) _thread.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 ActorHandle ActorSystem::ActorOf(std::shared_ptr<Actor> actor,
                                  std::shared_ptr<ActorMailbox> mailbox) {
-  if (actor->_self) throw std::logic_error("actor started twice");
+  if (actor->self_) throw std::logic_error("actor started twice");
   if (!mailbox) mailbox = std::make_shared<ActorMailbox>();
   ActorHandle handle;
-  handle._ref = std::make_shared<ActorRefImpl>(mailbox);
-  actor->_self = handle._ref;
+  handle.ref_ = std::make_shared<ActorRefImpl>(mailbox);
+  actor->self_ = handle.ref_;
   actor->PreStart();
   mailbox->Freeze(false);
-  handle._actor = actor;
-  handle._mailbox = mailbox;
+  handle.actor_ = actor;
+  handle.mailbox_ = mailbox;
   // The thread holds the actor and its mailbox itself, so that it may outlive a handle that was
   // destroyed from inside the actor.
-  handle._thread = std::thread(
+  handle.thread_ = std::thread(
       [actor = std::move(actor), mailbox = std::move(mailbox)] { RunLoop(*actor, *mailbox); });
   return handle;
 }

@@ -40,11 +40,11 @@ class IReceiver {
 class ControlMessage : public Object {
  public:
   ControlMessage() = default;
-  explicit ControlMessage(std::string name) : _name(std::move(name)) {}
-  std::string ToString() const override { return _name.empty() ? "ControlMessage" : _name; }
+  explicit ControlMessage(std::string name) : name_(std::move(name)) {}
+  std::string ToString() const override { return name_.empty() ? "ControlMessage" : name_; }
 
  private:
-  std::string _name;
+  std::string name_;
 };
 
 struct ActorControlMessage {
@@ -71,16 +71,16 @@ using ActorMailbox = Mailbox<InnerMessage>;
 
 class Actor : public virtual IReceiver {
  public:
-  bool IsTerminated() const { return _isTerminated.load(std::memory_order_acquire); }
+  bool IsTerminated() const { return isTerminated_.load(std::memory_order_acquire); }
   // Kept for callers that mark an actor as one that must not hold the process; every actor is
   // stopped and joined by its handle in any case.
-  virtual bool IsBackground() const { return _isBackground; }
-  virtual void SetIsBackground(bool value) { _isBackground = value; }
+  virtual bool IsBackground() const { return isBackground_; }
+  virtual void SetIsBackground(bool value) { isBackground_ = value; }
   // Set by `ActorOf` before the actor starts.
-  const ActorRefPtr& Self() const { return _self; }
+  const ActorRefPtr& Self() const { return self_; }
 
   // Marks the actor to end before its next take; does not wake a loop that waits for a message.
-  void Stop() { _isTerminated.store(true, std::memory_order_release); }
+  void Stop() { isTerminated_.store(true, std::memory_order_release); }
 
   // On the thread that calls `ActorOf`, before the actor's thread starts.
   virtual void PreStart() {}
@@ -89,20 +89,20 @@ class Actor : public virtual IReceiver {
 
  private:
   friend class ActorSystem;
-  std::atomic<bool> _isTerminated{false};
-  bool _isBackground = true;
-  ActorRefPtr _self;
+  std::atomic<bool> isTerminated_{false};
+  bool isBackground_ = true;
+  ActorRefPtr self_;
 };
 
 // The reference of a started actor: posts envelopes to its mailbox.
 class ActorRefImpl : public ActorRef {
  public:
-  explicit ActorRefImpl(std::shared_ptr<ActorMailbox> mailbox) : _mailbox(std::move(mailbox)) {}
+  explicit ActorRefImpl(std::shared_ptr<ActorMailbox> mailbox) : mailbox_(std::move(mailbox)) {}
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override;
 
  protected:
-  const std::shared_ptr<ActorMailbox> _mailbox;
+  const std::shared_ptr<ActorMailbox> mailbox_;
 };
 
 // A reference that owns a mailbox but no thread: its owner drains it by polling or waiting.
@@ -112,13 +112,13 @@ class ContextActorRef : public ActorRefImpl {
   explicit ContextActorRef(std::shared_ptr<ActorMailbox> mailbox)
       : ActorRefImpl(std::move(mailbox)) {}
 
-  Option<InnerMessage> Peek() { return _mailbox->Peek(); }
-  InnerMessage PeekN() { return _mailbox->PeekN(); }
-  InnerMessage BlockPeek() { return _mailbox->BlockPeek(); }
-  Option<InnerMessage> WaitPeek(int maxMs) { return _mailbox->WaitPeek(maxMs); }
-  void Freeze(bool frozen) { _mailbox->Freeze(frozen); }
-  void Clear() { _mailbox->Clear(); }
-  bool Enabled() const { return _mailbox->Enabled(); }
+  Option<InnerMessage> Peek() { return mailbox_->Peek(); }
+  InnerMessage PeekN() { return mailbox_->PeekN(); }
+  InnerMessage BlockPeek() { return mailbox_->BlockPeek(); }
+  Option<InnerMessage> WaitPeek(int maxMs) { return mailbox_->WaitPeek(maxMs); }
+  void Freeze(bool frozen) { mailbox_->Freeze(frozen); }
+  void Clear() { mailbox_->Clear(); }
+  bool Enabled() const { return mailbox_->Enabled(); }
 };
 
 using ReceiveFunction = std::function<Matcher(const ActorRefPtr& sender, const Msg& message)>;
@@ -126,13 +126,13 @@ using ReceiveFunction = std::function<Matcher(const ActorRefPtr& sender, const M
 // An actor made from a receive function.
 class SimpleActor final : public Actor {
  public:
-  explicit SimpleActor(ReceiveFunction receiver) : _receiver(std::move(receiver)) {}
+  explicit SimpleActor(ReceiveFunction receiver) : receiver_(std::move(receiver)) {}
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
-    return _receiver(sender, message);
+    return receiver_(sender, message);
   }
 
  private:
-  ReceiveFunction _receiver;
+  ReceiveFunction receiver_;
 };
 
 // The one owner of a started actor's thread. Movable, not copyable.
@@ -143,10 +143,10 @@ class ActorHandle {
   ActorHandle& operator=(ActorHandle&& other) noexcept;
   ~ActorHandle() { Stop(); }
 
-  const ActorRefPtr& Ref() const { return _ref; }
-  ActorRef* operator->() const { return _ref.get(); }
-  explicit operator bool() const { return _ref != nullptr; }
-  const std::shared_ptr<Actor>& GetActor() const { return _actor; }
+  const ActorRefPtr& Ref() const { return ref_; }
+  ActorRef* operator->() const { return ref_.get(); }
+  explicit operator bool() const { return ref_ != nullptr; }
+  const std::shared_ptr<Actor>& GetActor() const { return actor_; }
 
   // Ends the actor now: it handles nothing more, its queued messages are dropped, `PostStop`
   // runs, and its thread is joined. From the actor's own thread it returns at once and the
@@ -157,10 +157,10 @@ class ActorHandle {
 
  private:
   friend class ActorSystem;
-  ActorRefPtr _ref;
-  std::shared_ptr<Actor> _actor;
-  std::shared_ptr<ActorMailbox> _mailbox;
-  std::thread _thread;
+  ActorRefPtr ref_;
+  std::shared_ptr<Actor> actor_;
+  std::shared_ptr<ActorMailbox> mailbox_;
+  std::thread thread_;
 };
 
 class ActorSystem {

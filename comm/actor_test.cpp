@@ -39,26 +39,26 @@ struct Seen {
 
 class Recorder : public Actor {
  public:
-  explicit Recorder(Seen& seen) : _seen(seen) {}
+  explicit Recorder(Seen& seen) : seen_(seen) {}
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
-    _seen.receiveThread = std::this_thread::get_id();
-    _seen.senders.push_back(sender);
-    _seen.messages.push_back(message);
+    seen_.receiveThread = std::this_thread::get_id();
+    seen_.senders.push_back(sender);
+    seen_.messages.push_back(message);
     if (auto n = std::dynamic_pointer_cast<const Num>(message)) {
-      _seen.seqs.push_back(n->seq);
+      seen_.seqs.push_back(n->seq);
       if (n->seq == stopAt) Stop();
     }
     if (std::dynamic_pointer_cast<const Boom>(message)) throw std::runtime_error("kaboom");
     return Matched::Success;
   }
   void PostStop() override {
-    _seen.postStopThread = std::this_thread::get_id();
-    ++_seen.postStops;
+    seen_.postStopThread = std::this_thread::get_id();
+    ++seen_.postStops;
   }
   int stopAt = -1;
 
  private:
-  Seen& _seen;
+  Seen& seen_;
 };
 
 TEST(Actor, FourProducersReachOneActorEachInItsOwnOrder) {

@@ -20,18 +20,18 @@ std::shared_ptr<const std::uint8_t[]> ChunkOf(std::vector<std::uint8_t> bytes) {
 
 }  // namespace
 
-ByteString::PartBytes::PartBytes(std::vector<std::uint8_t> bytes) : _length(bytes.size()) {
-  _chunk = ChunkOf(std::move(bytes));
+ByteString::PartBytes::PartBytes(std::vector<std::uint8_t> bytes) : length_(bytes.size()) {
+  chunk_ = ChunkOf(std::move(bytes));
 }
 
 ByteString::PartBytes::PartBytes(const PartBytes& part, std::size_t begin, std::size_t length)
-    : _chunk(part._chunk), _begin(part._begin + begin), _length(length) {
-  if (begin > part._length || length > part._length - begin) ThrowRange("slice outside its part");
+    : chunk_(part.chunk_), begin_(part.begin_ + begin), length_(length) {
+  if (begin > part.length_ || length > part.length_ - begin) ThrowRange("slice outside its part");
 }
 
 std::uint8_t ByteString::PartBytes::operator[](std::size_t n) const {
-  if (n >= _length) ThrowRange("index outside the slice");
-  return _chunk[_begin + n];
+  if (n >= length_) ThrowRange("index outside the slice");
+  return chunk_[begin_ + n];
 }
 
 std::vector<std::uint8_t> ByteString::PartBytes::Bytes() const {
@@ -63,8 +63,8 @@ ByteString ByteString::CopyOf(std::string_view bytes) {
 }
 
 void ByteString::AddPart(PartBytes part) {
-  _length += part.Length();
-  _parts.push_back(std::move(part));
+  length_ += part.Length();
+  parts_.push_back(std::move(part));
 }
 
 ByteString& ByteString::Add(std::vector<std::uint8_t> bytes) {
@@ -74,17 +74,17 @@ ByteString& ByteString::Add(std::vector<std::uint8_t> bytes) {
 
 ByteString& ByteString::Add(const ByteString& other) {
   if (&other == this) {
-    PartList copy = other._parts;
+    PartList copy = other.parts_;
     for (const auto& part : copy) AddPart(part);
     return *this;
   }
-  for (const auto& part : other._parts) AddPart(part);
+  for (const auto& part : other.parts_) AddPart(part);
   return *this;
 }
 
 std::uint8_t ByteString::GetValue(std::size_t n) const {
-  if (n >= _length) ThrowRange("index outside the byte string");
-  for (const auto& part : _parts) {
+  if (n >= length_) ThrowRange("index outside the byte string");
+  for (const auto& part : parts_) {
     if (n < part.Length()) return part.View()[n];
     n -= part.Length();
   }
@@ -92,10 +92,10 @@ std::uint8_t ByteString::GetValue(std::size_t n) const {
 }
 
 std::vector<std::uint8_t> ByteString::GetBytes(std::size_t begin, std::size_t end) const {
-  if (begin > end || end > _length || _parts.empty()) ThrowRange("range outside the byte string");
+  if (begin > end || end > length_ || parts_.empty()) ThrowRange("range outside the byte string");
   std::vector<std::uint8_t> out(end - begin);
   std::size_t written = 0;
-  for (const auto& part : _parts) {
+  for (const auto& part : parts_) {
     if (written == out.size()) break;
     auto view = part.View();
     if (begin >= view.size()) {
@@ -111,10 +111,10 @@ std::vector<std::uint8_t> ByteString::GetBytes(std::size_t begin, std::size_t en
 }
 
 ByteString ByteString::Slice(std::size_t begin, std::size_t end) const {
-  if (begin > end || end > _length || _parts.empty()) ThrowRange("range outside the byte string");
+  if (begin > end || end > length_ || parts_.empty()) ThrowRange("range outside the byte string");
   ByteString out;
   std::size_t count = end - begin;
-  for (const auto& part : _parts) {
+  for (const auto& part : parts_) {
     if (count == 0) break;
     if (begin >= part.Length()) {
       begin -= part.Length();
@@ -125,13 +125,13 @@ ByteString ByteString::Slice(std::size_t begin, std::size_t end) const {
     count -= n;
     begin = 0;
   }
-  if (out._parts.empty()) out.AddPart(PartBytes(_parts.front(), 0, 0));
+  if (out.parts_.empty()) out.AddPart(PartBytes(parts_.front(), 0, 0));
   return out;
 }
 
 ByteString ByteString::Drop(std::size_t n) const {
   ByteString out;
-  for (const auto& part : _parts) {
+  for (const auto& part : parts_) {
     if (n >= part.Length() && n > 0) {
       n -= part.Length();
     } else if (n > 0) {
@@ -145,9 +145,9 @@ ByteString ByteString::Drop(std::size_t n) const {
 }
 
 std::vector<std::uint8_t> ByteString::ToArray() const {
-  std::vector<std::uint8_t> out(_length);
+  std::vector<std::uint8_t> out(length_);
   std::size_t written = 0;
-  for (const auto& part : _parts) {
+  for (const auto& part : parts_) {
     auto view = part.View();
     if (!view.empty()) std::memcpy(out.data() + written, view.data(), view.size());
     written += view.size();
@@ -158,7 +158,7 @@ std::vector<std::uint8_t> ByteString::ToArray() const {
 std::string ByteString::ToString() const {
   std::string out = "ByteString(";
   bool first = true;
-  for (const auto& part : _parts) {
+  for (const auto& part : parts_) {
     for (std::uint8_t b : part.View()) {
       if (!first) out += ", ";
       out += std::to_string(b);
@@ -170,13 +170,13 @@ std::string ByteString::ToString() const {
 }
 
 bool operator==(const ByteString& a, const ByteString& b) {
-  if (a._length != b._length) return false;
+  if (a.length_ != b.length_) return false;
   // Walk both slice lists side by side, comparing the overlapping runs.
   std::size_t ia = 0, ib = 0, oa = 0, ob = 0;
-  std::size_t left = a._length;
+  std::size_t left = a.length_;
   while (left > 0) {
-    auto va = a._parts[ia].View();
-    auto vb = b._parts[ib].View();
+    auto va = a.parts_[ia].View();
+    auto vb = b.parts_[ib].View();
     if (oa == va.size()) {
       ++ia, oa = 0;
       continue;
@@ -194,7 +194,7 @@ bool operator==(const ByteString& a, const ByteString& b) {
 
 ByteString operator+(const ByteString& a, const ByteString& b) {
   ByteString out;
-  out._parts.reserve(a._parts.size() + b._parts.size());
+  out.parts_.reserve(a.parts_.size() + b.parts_.size());
   out.Add(a);
   out.Add(b);
   return out;

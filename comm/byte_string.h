@@ -29,13 +29,13 @@ class ByteString {
     // the part. Throws OutOfRangeError when the window does not fit inside the part.
     PartBytes(const PartBytes& part, std::size_t begin, std::size_t length);
 
-    std::size_t Length() const { return _length; }
+    std::size_t Length() const { return length_; }
     // Byte n of the window; throws OutOfRangeError unless n < Length().
     std::uint8_t operator[](std::size_t n) const;
     // A copy of the window's bytes.
     std::vector<std::uint8_t> Bytes() const;
     // The window itself, valid as long as any rope or slice holds the chunk.
-    std::span<const std::uint8_t> View() const { return {_chunk.get() + _begin, _length}; }
+    std::span<const std::uint8_t> View() const { return {chunk_.get() + begin_, length_}; }
 
     // An empty slice of no chunk.
     PartBytes() = default;
@@ -43,11 +43,11 @@ class ByteString {
    private:
     friend class ByteString;
     PartBytes(std::shared_ptr<const std::uint8_t[]> chunk, std::size_t length)
-        : _chunk(std::move(chunk)), _length(length) {}
+        : chunk_(std::move(chunk)), length_(length) {}
 
-    std::shared_ptr<const std::uint8_t[]> _chunk;
-    std::size_t _begin = 0;
-    std::size_t _length = 0;
+    std::shared_ptr<const std::uint8_t[]> chunk_;
+    std::size_t begin_ = 0;
+    std::size_t length_ = 0;
   };
 
   // The empty rope: no slices, length 0.
@@ -56,11 +56,11 @@ class ByteString {
   ByteString& operator=(const ByteString&) = default;
   // A moved-from rope is the empty rope.
   ByteString(ByteString&& other) noexcept
-      : _parts(std::move(other._parts)), _length(std::exchange(other._length, 0)) {}
+      : parts_(std::move(other.parts_)), length_(std::exchange(other.length_, 0)) {}
   ByteString& operator=(ByteString&& other) noexcept {
     if (this != &other) {
-      _parts = std::move(other._parts);
-      _length = std::exchange(other._length, 0);
+      parts_ = std::move(other.parts_);
+      length_ = std::exchange(other.length_, 0);
     }
     return *this;
   }
@@ -74,8 +74,8 @@ class ByteString {
   static ByteString CopyOf(std::span<const std::uint8_t> bytes);
   static ByteString CopyOf(std::string_view bytes);
 
-  std::size_t Length() const { return _length; }
-  bool IsEmpty() const { return _length == 0; }
+  std::size_t Length() const { return length_; }
+  bool IsEmpty() const { return length_ == 0; }
 
   // Append a slice over `bytes` (or every slice of `other`, shared) to this rope; returns it.
   ByteString& Add(std::vector<std::uint8_t> bytes);
@@ -99,7 +99,7 @@ class ByteString {
   std::string ToString() const;
 
   // The slices in content order, for walking the content without copying (checksums, sends).
-  std::span<const PartBytes> Parts() const { return {_parts.begin(), _parts.size()}; }
+  std::span<const PartBytes> Parts() const { return {parts_.begin(), parts_.size()}; }
 
   // Content equality: same length, same byte at every index.
   friend bool operator==(const ByteString& a, const ByteString& b);
@@ -117,55 +117,55 @@ class ByteString {
     PartList& operator=(const PartList&) = default;
     // A moved-from list is empty, not a list of emptied slices.
     PartList(PartList&& other) noexcept
-        : _inline {std::move(other._inline[0]), std::move(other._inline[1])},
-          _heap(std::move(other._heap)),
-          _size(std::exchange(other._size, 0)) {
+        : inline_{std::move(other.inline_[0]), std::move(other.inline_[1])},
+          heap_(std::move(other.heap_)),
+          size_(std::exchange(other.size_, 0)) {
       static_assert(Inline == 2, "the initializer above lists every inline slice");
-      other._heap.clear();
+      other.heap_.clear();
     }
     PartList& operator=(PartList&& other) noexcept {
       if (this != &other) {
-        for (std::size_t i = 0; i < Inline; ++i) _inline[i] = std::move(other._inline[i]);
-        _heap = std::move(other._heap);
-        other._heap.clear();
-        _size = std::exchange(other._size, 0);
+        for (std::size_t i = 0; i < Inline; ++i) inline_[i] = std::move(other.inline_[i]);
+        heap_ = std::move(other.heap_);
+        other.heap_.clear();
+        size_ = std::exchange(other.size_, 0);
       }
       return *this;
     }
 
-    std::size_t size() const { return _size; }
-    bool empty() const { return _size == 0; }
-    const PartBytes* begin() const { return _size > Inline ? _heap.data() : _inline; }
-    const PartBytes* end() const { return begin() + _size; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const PartBytes* begin() const { return size_ > Inline ? heap_.data() : inline_; }
+    const PartBytes* end() const { return begin() + size_; }
     const PartBytes& operator[](std::size_t i) const { return begin()[i]; }
     const PartBytes& front() const { return *begin(); }
     void reserve(std::size_t n) {
-      if (n > Inline) _heap.reserve(n);
+      if (n > Inline) heap_.reserve(n);
     }
     void push_back(PartBytes part) {
-      if (_size < Inline) {
-        _inline[_size++] = std::move(part);
+      if (size_ < Inline) {
+        inline_[size_++] = std::move(part);
         return;
       }
-      if (_size == Inline) {
-        _heap.reserve(2 * Inline);
-        for (auto& p : _inline) _heap.push_back(std::exchange(p, PartBytes()));
+      if (size_ == Inline) {
+        heap_.reserve(2 * Inline);
+        for (auto& p : inline_) heap_.push_back(std::exchange(p, PartBytes()));
       }
-      _heap.push_back(std::move(part));
-      ++_size;
+      heap_.push_back(std::move(part));
+      ++size_;
     }
 
    private:
     static constexpr std::size_t Inline = 2;
-    PartBytes _inline[Inline];
-    std::vector<PartBytes> _heap;
-    std::size_t _size = 0;
+    PartBytes inline_[Inline];
+    std::vector<PartBytes> heap_;
+    std::size_t size_ = 0;
   };
 
   void AddPart(PartBytes part);
 
-  PartList _parts;
-  std::size_t _length = 0;
+  PartList parts_;
+  std::size_t length_ = 0;
 };
 
 }  // namespace Zuq::Comm::IO

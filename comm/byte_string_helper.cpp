@@ -113,19 +113,19 @@ std::int32_t BitMask::_BitMask(std::int32_t bits) {
 std::int64_t ByteStringBitsReader::ReadBits(std::int32_t bits) {
   std::int64_t result = 0;
   while (bits > 0) {
-    if (_bitLeft == 0) {
-      _lastByte = _reader.ReadByte();
-      _bitLeft = 8;
+    if (bitLeft_ == 0) {
+      lastByte_ = reader_.ReadByte();
+      bitLeft_ = 8;
     }
-    if (bits < _bitLeft) {
-      std::int64_t taken = (_lastByte >> (_bitLeft - bits)) & _BitMask(bits);
-      _bitLeft -= bits;
+    if (bits < bitLeft_) {
+      std::int64_t taken = (lastByte_ >> (bitLeft_ - bits)) & _BitMask(bits);
+      bitLeft_ -= bits;
       return static_cast<std::int64_t>(static_cast<std::uint64_t>(result) << bits) | taken;
     }
-    result = static_cast<std::int64_t>(static_cast<std::uint64_t>(result) << _bitLeft) |
-             (_lastByte & _BitMask(_bitLeft));
-    bits -= _bitLeft;
-    _bitLeft = 0;
+    result = static_cast<std::int64_t>(static_cast<std::uint64_t>(result) << bitLeft_) |
+             (lastByte_ & _BitMask(bitLeft_));
+    bits -= bitLeft_;
+    bitLeft_ = 0;
   }
   return result;
 }
@@ -133,27 +133,27 @@ std::int64_t ByteStringBitsReader::ReadBits(std::int32_t bits) {
 void ByteStringBitsWriter::writeBits(std::int64_t v, std::int32_t bits) {
   if (bits <= 0) return;
   auto u = static_cast<std::uint64_t>(v);
-  while (bits >= _bitLeft) {
-    std::uint64_t high = bits - _bitLeft < 64 ? u >> (bits - _bitLeft) : 0;
-    _bytes.push_back(static_cast<std::uint8_t>(
-        (_lastByte << _bitLeft) + static_cast<std::int32_t>(high & _BitMask(_bitLeft))));
-    bits -= _bitLeft;
-    _bitLeft = 8;
-    _lastByte = 0;
+  while (bits >= bitLeft_) {
+    std::uint64_t high = bits - bitLeft_ < 64 ? u >> (bits - bitLeft_) : 0;
+    bytes_.push_back(static_cast<std::uint8_t>(
+        (lastByte_ << bitLeft_) + static_cast<std::int32_t>(high & _BitMask(bitLeft_))));
+    bits -= bitLeft_;
+    bitLeft_ = 8;
+    lastByte_ = 0;
   }
   if (bits > 0) {
-    _lastByte = (_lastByte << bits) + static_cast<std::int32_t>(u & _BitMask(bits));
-    _bitLeft -= bits;
+    lastByte_ = (lastByte_ << bits) + static_cast<std::int32_t>(u & _BitMask(bits));
+    bitLeft_ -= bits;
   }
 }
 
 ByteString ByteStringBitsWriter::ToByteString() {
-  if (_bitLeft < 8) {
-    _bytes.push_back(static_cast<std::uint8_t>(_lastByte << _bitLeft));
-    _bitLeft = 8;
-    _lastByte = 0;
+  if (bitLeft_ < 8) {
+    bytes_.push_back(static_cast<std::uint8_t>(lastByte_ << bitLeft_));
+    bitLeft_ = 8;
+    lastByte_ = 0;
   }
-  return ByteString::CopyOf(_bytes);
+  return ByteString::CopyOf(bytes_);
 }
 
 ByteString ByteStringBitsWriter::write(const std::function<void(ByteStringBitsWriter&)>& action) {

@@ -56,15 +56,15 @@ class BitMask {
 // Reads bit fields, most significant bit first, from the bytes of a reader.
 class ByteStringBitsReader : public BitMask {
  public:
-  explicit ByteStringBitsReader(ByteStringReader& reader) : _reader(reader) {}
+  explicit ByteStringBitsReader(ByteStringReader& reader) : reader_(reader) {}
   // The next `bits` bits as a non-negative value (0 for bits <= 0); throws OutOfRangeError
   // when the bytes run out.
   std::int64_t ReadBits(std::int32_t bits);
 
  private:
-  ByteStringReader& _reader;
-  std::int32_t _bitLeft = 0;
-  std::int32_t _lastByte = 0;
+  ByteStringReader& reader_;
+  std::int32_t bitLeft_ = 0;
+  std::int32_t lastByte_ = 0;
 };
 
 // Writes bit fields, most significant bit first.
@@ -78,9 +78,9 @@ class ByteStringBitsWriter : public BitMask {
   static ByteString write(const std::function<void(ByteStringBitsWriter&)>& action);
 
  private:
-  std::int32_t _bitLeft = 8;
-  std::int32_t _lastByte = 0;
-  std::vector<std::uint8_t> _bytes;
+  std::int32_t bitLeft_ = 8;
+  std::int32_t lastByte_ = 0;
+  std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace Zuq::Comm::IO

@@ -9,40 +9,40 @@
 
 namespace Zuq::Comm::IO {
 
-ByteStringReader::ByteStringReader(ByteString bytes) : _bytes(std::move(bytes)) {}
+ByteStringReader::ByteStringReader(ByteString bytes) : bytes_(std::move(bytes)) {}
 
 void ByteStringReader::Seek(std::size_t position) {
-  if (position < _partStart) {
-    _part = 0;
-    _partStart = 0;
+  if (position < partStart_) {
+    part_ = 0;
+    partStart_ = 0;
   }
-  auto parts = _bytes.Parts();
-  while (_part < parts.size() && position - _partStart >= parts[_part].Length()) {
-    _partStart += parts[_part].Length();
-    ++_part;
+  auto parts = bytes_.Parts();
+  while (part_ < parts.size() && position - partStart_ >= parts[part_].Length()) {
+    partStart_ += parts[part_].Length();
+    ++part_;
   }
-  _position = position;
+  position_ = position;
 }
 
 template <std::size_t N>
 void ByteStringReader::ReadRaw(std::uint8_t (&out)[N]) {
   if (Length() < N) throw OutOfRangeError("read past the end of the byte string");
-  Seek(_position);  // settle on the slice holding the position (skips empty slices)
-  auto parts = _bytes.Parts();
-  std::size_t offset = _position - _partStart;
-  auto view = parts[_part].View();
+  Seek(position_);  // settle on the slice holding the position (skips empty slices)
+  auto parts = bytes_.Parts();
+  std::size_t offset = position_ - partStart_;
+  auto view = parts[part_].View();
   if (view.size() - offset >= N) {
     std::memcpy(out, view.data() + offset, N);
   } else {
     std::size_t written = 0;
-    for (std::size_t i = _part; written < N; ++i, offset = 0) {
+    for (std::size_t i = part_; written < N; ++i, offset = 0) {
       auto v = parts[i].View();
       std::size_t n = std::min(N - written, v.size() - offset);
       std::memcpy(out + written, v.data() + offset, n);
       written += n;
     }
   }
-  Seek(_position + N);
+  Seek(position_ + N);
 }
 
 template <class S, bool LittleEndian>
@@ -86,40 +86,40 @@ double ByteStringReader::ReadDoubleBE() {
 
 std::vector<std::uint8_t> ByteStringReader::ReadBytes(std::size_t l) {
   if (l > Length()) throw OutOfRangeError("read past the end of the byte string");
-  auto bytes = _bytes.GetBytes(_position, _position + l);
-  Seek(_position + l);
+  auto bytes = bytes_.GetBytes(position_, position_ + l);
+  Seek(position_ + l);
   return bytes;
 }
 
 ByteString ByteStringReader::ReadByteString(std::size_t l) {
   if (l > Length()) throw OutOfRangeError("read past the end of the byte string");
-  auto bytes = _bytes.Slice(_position, _position + l);
-  Seek(_position + l);
+  auto bytes = bytes_.Slice(position_, position_ + l);
+  Seek(position_ + l);
   return bytes;
 }
 
 std::span<const std::uint8_t> ByteStringReader::SettledRest() {
-  Seek(_position);
-  auto parts = _bytes.Parts();
-  if (_part >= parts.size()) return {};
-  return parts[_part].View().subspan(_position - _partStart);
+  Seek(position_);
+  auto parts = bytes_.Parts();
+  if (part_ >= parts.size()) return {};
+  return parts[part_].View().subspan(position_ - partStart_);
 }
 
 void ByteStringReader::SkipAcross(std::size_t l) {
-  std::size_t target = l > SIZE_MAX - _position ? SIZE_MAX : _position + l;
+  std::size_t target = l > SIZE_MAX - position_ ? SIZE_MAX : position_ + l;
   Seek(target);
 }
 
 void ByteStringReader::Rewind(std::size_t l) {
-  Seek(l > _position ? 0 : _position - l);
+  Seek(l > position_ ? 0 : position_ - l);
 }
 
 void ByteStringReader::Initialize() {
-  if (_position == 0) return;
-  _bytes = _bytes.Drop(_position);
-  _position = 0;
-  _part = 0;
-  _partStart = 0;
+  if (position_ == 0) return;
+  bytes_ = bytes_.Drop(position_);
+  position_ = 0;
+  part_ = 0;
+  partStart_ = 0;
 }
 
 }  // namespace Zuq::Comm::IO

@@ -19,11 +19,11 @@ class ByteStringReader {
 
   // Bytes after the position (0 when the position is at or past the end).
   std::size_t Length() const {
-    return _position < _bytes.Length() ? _bytes.Length() - _position : 0;
+    return position_ < bytes_.Length() ? bytes_.Length() - position_ : 0;
   }
-  std::size_t Position() const { return _position; }
+  std::size_t Position() const { return position_; }
   // The byte string read (all of it, including what was already read).
-  const ByteString& Bytes() const { return _bytes; }
+  const ByteString& Bytes() const { return bytes_; }
 
   std::uint8_t ReadByte() {
     if (auto b = TryReadByte()) return *b;
@@ -31,16 +31,16 @@ class ByteStringReader {
   }
   // The next byte, or none at the end (the position then stays put).
   std::optional<std::uint8_t> TryReadByte() {
-    auto parts = _bytes.Parts();
-    while (_part < parts.size()) {
-      auto view = parts[_part].View();
-      std::size_t offset = _position - _partStart;
+    auto parts = bytes_.Parts();
+    while (part_ < parts.size()) {
+      auto view = parts[part_].View();
+      std::size_t offset = position_ - partStart_;
       if (offset < view.size()) {
-        ++_position;
+        ++position_;
         return view[offset];
       }
-      _partStart += view.size();
-      ++_part;
+      partStart_ += view.size();
+      ++part_;
     }
     return std::nullopt;
   }
@@ -64,9 +64,9 @@ class ByteStringReader {
   // The unread bytes of the slice holding the position, for decoders that scan ahead before
   // they commit (move on with Skip). Empty at the end; may be shorter than Length().
   std::span<const std::uint8_t> ContiguousRest() {
-    auto parts = _bytes.Parts();
-    if (_part < parts.size() && _position - _partStart < parts[_part].Length()) {
-      return parts[_part].View().subspan(_position - _partStart);
+    auto parts = bytes_.Parts();
+    if (part_ < parts.size() && position_ - partStart_ < parts[part_].Length()) {
+      return parts[part_].View().subspan(position_ - partStart_);
     }
     return SettledRest();
   }
@@ -74,9 +74,9 @@ class ByteStringReader {
   // Move forward l bytes, unchecked: the position may pass the end (Length() is then 0 and
   // every read fails).
   void Skip(std::size_t l) {
-    auto parts = _bytes.Parts();
-    if (_part < parts.size() && l < parts[_part].Length() - (_position - _partStart)) {
-      _position += l;  // still inside the current slice
+    auto parts = bytes_.Parts();
+    if (part_ < parts.size() && l < parts[part_].Length() - (position_ - partStart_)) {
+      position_ += l;  // still inside the current slice
       return;
     }
     SkipAcross(l);
@@ -95,12 +95,12 @@ class ByteStringReader {
   std::span<const std::uint8_t> SettledRest();
   void SkipAcross(std::size_t l);
 
-  ByteString _bytes;
-  std::size_t _position = 0;
-  // The slice holding _position and the content index where that slice starts; kept in step
-  // with _position so that reads do not walk the slice list.
-  std::size_t _part = 0;
-  std::size_t _partStart = 0;
+  ByteString bytes_;
+  std::size_t position_ = 0;
+  // The slice holding position_ and the content index where that slice starts; kept in step
+  // with position_ so that reads do not walk the slice list.
+  std::size_t part_ = 0;
+  std::size_t partStart_ = 0;
 };
 
 }  // namespace Zuq::Comm::IO

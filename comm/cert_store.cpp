@@ -59,30 +59,30 @@ std::string TakeOpenSslErrors() {
 }
 
 bool CertificateSet::Add(Certificate certificate) {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   auto equal = [&](const Certificate& held) {
     return X509_cmp(held.get(), certificate.get()) == 0;
   };
-  if (std::any_of(_certs.begin(), _certs.end(), equal)) return false;
-  _certs.push_back(std::move(certificate));
+  if (std::any_of(certs_.begin(), certs_.end(), equal)) return false;
+  certs_.push_back(std::move(certificate));
   return true;
 }
 
 bool CertificateSet::Contains(const X509* certificate) const {
-  std::lock_guard lock(_mutex);
-  return std::any_of(_certs.begin(), _certs.end(), [&](const Certificate& held) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(certs_.begin(), certs_.end(), [&](const Certificate& held) {
     return X509_cmp(held.get(), certificate) == 0;
   });
 }
 
 std::vector<Certificate> CertificateSet::Snapshot() const {
-  std::lock_guard lock(_mutex);
-  return _certs;
+  std::lock_guard lock(mutex_);
+  return certs_;
 }
 
 std::size_t CertificateSet::Size() const {
-  std::lock_guard lock(_mutex);
-  return _certs.size();
+  std::lock_guard lock(mutex_);
+  return certs_.size();
 }
 
 CertificateSet& CertStore::Certificates() {

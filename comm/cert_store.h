@@ -50,8 +50,8 @@ class CertificateSet {
   std::size_t Size() const;
 
  private:
-  mutable std::mutex _mutex;
-  std::vector<Certificate> _certs;
+  mutable std::mutex mutex_;
+  std::vector<Certificate> certs_;
 };
 
 // The process-wide store of trusted roots and intermediates: created empty on first use, only

@@ -39,7 +39,7 @@ ChainCertificateValidator::ChainCertificateValidator()
     : ChainCertificateValidator(CertStore::Certificates()) {}
 
 ChainCertificateValidator::ChainCertificateValidator(const CertificateSet& trusted)
-    : _trusted(trusted) {}
+    : trusted_(trusted) {}
 
 bool ChainCertificateValidator::Validate(const CertificateChain& chain) {
   if (chain.empty() || std::any_of(chain.begin(), chain.end(), [](auto& c) { return !c; })) {
@@ -60,7 +60,7 @@ bool ChainCertificateValidator::Validate(const CertificateChain& chain) {
   const std::string issuerText = NameText(X509_get_issuer_name(last));
   Logger::Info("last :{0}", lastIndex);
 
-  for (const Certificate& root : _trusted.Snapshot()) {
+  for (const Certificate& root : trusted_.Snapshot()) {
     if (Subject(root.get()) != issuerText || !IsCa(root.get())) continue;
     EVP_PKEY* key = X509_get0_pubkey(root.get());
     if (key != nullptr && X509_verify(last, key) == 1) {
@@ -75,7 +75,7 @@ bool ChainCertificateValidator::Validate(const CertificateChain& chain) {
 }
 
 ThumbprintCertificateValidator::ThumbprintCertificateValidator(std::vector<std::string> thumbprints)
-    : _thumprints(std::move(thumbprints)) {}
+    : thumprints_(std::move(thumbprints)) {}
 
 std::string ThumbprintCertificateValidator::Thumbprint(const X509* certificate) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -93,7 +93,7 @@ std::string ThumbprintCertificateValidator::Thumbprint(const X509* certificate) 
 bool ThumbprintCertificateValidator::Validate(const CertificateChain& chain) {
   if (chain.empty() || !chain.front()) return false;
   const std::string thumbprint = Thumbprint(chain.front().get());
-  return std::find(_thumprints.begin(), _thumprints.end(), thumbprint) != _thumprints.end();
+  return std::find(thumprints_.begin(), thumprints_.end(), thumbprint) != thumprints_.end();
 }
 
 bool DefaultCertificateValidator::Validate(const CertificateChain& chain) {

@@ -33,7 +33,7 @@ class ChainCertificateValidator : public CertificateValidator {
   bool Validate(const CertificateChain& chain) override;
 
  private:
-  const CertificateSet& _trusted;
+  const CertificateSet& trusted_;
 };
 
 // Pins server certificates: accepts a chain whose first certificate's SHA-1 thumbprint, as 40
@@ -48,7 +48,7 @@ class ThumbprintCertificateValidator : public CertificateValidator {
   static std::string Thumbprint(const X509* certificate);
 
  private:
-  const std::vector<std::string> _thumprints;
+  const std::vector<std::string> thumprints_;
 };
 
 // Asks the operating system's trust store: builds a path for the first certificate alone (the

@@ -34,27 +34,27 @@ class Projection {
  public:
   using ValueType = std::conditional_t<Index == 1, L, R>;
 
-  explicit Projection(const Either<L, R>& either) noexcept : _e(&either) {}
+  explicit Projection(const Either<L, R>& either) noexcept : e_(&either) {}
 
-  const Either<L, R>& E() const noexcept { return *_e; }
+  const Either<L, R>& E() const noexcept { return *e_; }
 
   // The held value; throws std::out_of_range when the `Either` is not of this side.
   const ValueType& Get() const {
     if (!OnSide()) throw std::out_of_range("Either projection on the other side");
-    return std::get<Index>(_e->_v);
+    return std::get<Index>(e_->v_);
   }
   ValueType GetOrElse(ValueType other) const {
-    return OnSide() ? std::get<Index>(_e->_v) : std::move(other);
+    return OnSide() ? std::get<Index>(e_->v_) : std::move(other);
   }
   // The held value (a null pointer included) or the empty option.
   Option<ValueType> ToOption() const {
-    return OnSide() ? Option<ValueType>::Some(std::get<Index>(_e->_v)) : Option<ValueType>();
+    return OnSide() ? Option<ValueType>::Some(std::get<Index>(e_->v_)) : Option<ValueType>();
   }
 
  private:
-  bool OnSide() const noexcept { return Index == 1 ? _e->IsLeft() : _e->IsRight(); }
+  bool OnSide() const noexcept { return Index == 1 ? e_->IsLeft() : e_->IsRight(); }
 
-  const Either<L, R>* _e;
+  const Either<L, R>* e_;
 };
 
 }  // namespace Detail
@@ -78,8 +78,8 @@ class Either {
   static Either Left(L value) { return Either(std::in_place_index<1>, std::move(value)); }
   static Either Right(R value) { return Either(std::in_place_index<2>, std::move(value)); }
 
-  bool IsLeft() const noexcept { return _v.index() == 1; }
-  bool IsRight() const noexcept { return _v.index() == 2; }
+  bool IsLeft() const noexcept { return v_.index() == 1; }
+  bool IsRight() const noexcept { return v_.index() == 2; }
 
   LeftProjection<L, R> Left() const noexcept { return LeftProjection<L, R>(*this); }
   RightProjection<L, R> Right() const noexcept { return RightProjection<L, R>(*this); }
@@ -89,8 +89,8 @@ class Either {
   auto Fold(FL&& onLeft, FR&& onRight) const {
     using T = std::common_type_t<std::invoke_result_t<FL&, const L&>,
                                  std::invoke_result_t<FR&, const R&>>;
-    if (IsLeft()) return static_cast<T>(std::invoke(onLeft, std::get<1>(_v)));
-    if (IsRight()) return static_cast<T>(std::invoke(onRight, std::get<2>(_v)));
+    if (IsLeft()) return static_cast<T>(std::invoke(onLeft, std::get<1>(v_)));
+    if (IsRight()) return static_cast<T>(std::invoke(onRight, std::get<2>(v_)));
     Detail::ThrowNeitherSide();
   }
 
@@ -98,15 +98,15 @@ class Either {
   template <class FL, class FR>
   void Match(FL&& caseLeft, FR&& caseRight) const {
     if (IsLeft()) {
-      std::invoke(caseLeft, std::get<1>(_v));
+      std::invoke(caseLeft, std::get<1>(v_));
     } else if (IsRight()) {
-      std::invoke(caseRight, std::get<2>(_v));
+      std::invoke(caseRight, std::get<2>(v_));
     }
   }
 
   // The right value, or `other` for a left one.
   R GetOrElse(R other) const {
-    if (IsRight()) return std::get<2>(_v);
+    if (IsRight()) return std::get<2>(v_);
     if (IsLeft()) return other;
     Detail::ThrowNeitherSide();
   }
@@ -116,9 +116,9 @@ class Either {
   friend class Detail::Projection;
 
   template <std::size_t I, class V>
-  Either(std::in_place_index_t<I> side, V&& value) : _v(side, std::forward<V>(value)) {}
+  Either(std::in_place_index_t<I> side, V&& value) : v_(side, std::forward<V>(value)) {}
 
-  std::variant<std::monostate, L, R> _v;
+  std::variant<std::monostate, L, R> v_;
 };
 
 }  // namespace Zuq::Comm

@@ -37,27 +37,27 @@ class FSM : public Actor {
   using StateFunction = ReceiveFunction;
 
   explicit FSM(std::shared_ptr<TimerService> timers = TimerService::Default())
-      : _service(std::move(timers)) {}
+      : service_(std::move(timers)) {}
 
   // The current state; any thread may read it.
-  T State() const { return _state.load(std::memory_order_acquire); }
+  T State() const { return state_.load(std::memory_order_acquire); }
 
   // --- Set-up, for the subclass's constructor.
 
   // Current and previous state become `st`; arms nothing and reports no transition.
   void StartWith(T st) {
-    _state.store(st, std::memory_order_release);
-    _previousState = st;
+    state_.store(st, std::memory_order_release);
+    previousState_ = st;
   }
   // Registers `st` with its function and its time-out in milliseconds (0 or less: none).
   // Registering a state twice is a programming error (std::invalid_argument).
   void When(T st, StateFunction function, int timeoutMs) {
-    if (!_states.emplace(st, StateEntry{std::move(function), timeoutMs}).second) {
+    if (!states_.emplace(st, StateEntry{std::move(function), timeoutMs}).second) {
       throw std::invalid_argument("state registered twice");
     }
   }
   // Sets the fallback of every state; the state argument is ignored, the last call wins.
-  void WhenUnhandled(T /*st*/, StateFunction function) { _whenUnhandled = std::move(function); }
+  void WhenUnhandled(T /*st*/, StateFunction function) { whenUnhandled_ = std::move(function); }
 
   // --- Inside a receive function.
 
@@ -66,12 +66,12 @@ class FSM : public Actor {
   // Enters `next` and arms the state time-out when `next` has one. Entering a state that was
   // never registered is a programming error (std::out_of_range).
   T GoTo(T next) {
-    _state.store(next, std::memory_order_release);
+    state_.store(next, std::memory_order_release);
     StopStateTimer();
     const int timeoutMs = EntryOf(next).timeoutMs;
     if (timeoutMs > 0) {
       const std::chrono::milliseconds interval(timeoutMs);
-      _stateTimer = _service->Schedule(interval, interval, [self = Self()] {
+      stateTimer_ = service_->Schedule(interval, interval, [self = Self()] {
         if (self) self->Tell(self, ActorControlMessage::Timeout());
       });
     }
@@ -86,29 +86,29 @@ class FSM : public Actor {
   void SetTimer(const std::string& name, Msg msg, int intervalMs, bool repeat) {
     if (intervalMs <= 0) throw std::invalid_argument("timer interval must be positive");
     const std::chrono::milliseconds interval(intervalMs);
-    std::lock_guard lock(_named->lock);
+    std::lock_guard lock(named_->lock);
     CancelTimerLocked(name);
     // The handler reaches only the reference and the shared table, never this object, so it is
     // harmless should it run after the actor is gone. Its own id is filled in under the table's
     // lock, which a firing one-shot takes before it reads the id.
     auto ownId = std::make_shared<TimerId>(0);
-    const auto fire = [self = Self(), msg = std::move(msg), named = _named, name, ownId, repeat] {
+    const auto fire = [self = Self(), msg = std::move(msg), named = named_, name, ownId, repeat] {
       if (!repeat) named->RemoveIf(name, ownId);
       if (self) self->Tell(self, msg);
     };
-    *ownId = repeat ? _service->Schedule(interval, interval, fire)
-                    : _service->ScheduleOnce(interval, fire);
-    _named->ids[name] = *ownId;
+    *ownId = repeat ? service_->Schedule(interval, interval, fire)
+                    : service_->ScheduleOnce(interval, fire);
+    named_->ids[name] = *ownId;
   }
 
   void CancelTimer(const std::string& name) {
-    std::lock_guard lock(_named->lock);
+    std::lock_guard lock(named_->lock);
     CancelTimerLocked(name);
   }
 
   bool IsTimerActive(const std::string& name) const {
-    std::lock_guard lock(_named->lock);
-    return _named->ids.count(name) > 0;
+    std::lock_guard lock(named_->lock);
+    return named_->ids.count(name) > 0;
   }
 
   // --- Actor.
@@ -116,11 +116,11 @@ class FSM : public Actor {
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
     StopStateTimer();
     Matcher result = EntryOf(State()).function(sender, message);
-    if (!result.IsMatched() && _whenUnhandled) result = _whenUnhandled(sender, message);
+    if (!result.IsMatched() && whenUnhandled_) result = whenUnhandled_(sender, message);
     const T now = State();
-    if (now != _previousState) {
-      const T from = _previousState;
-      _previousState = now;
+    if (now != previousState_) {
+      const T from = previousState_;
+      previousState_ = now;
       OnTransition(from, now);
     }
     return result;
@@ -128,9 +128,9 @@ class FSM : public Actor {
 
   void PostStop() override {
     StopStateTimer();
-    std::lock_guard lock(_named->lock);
-    for (const auto& [name, id] : _named->ids) _service->Cancel(id);
-    _named->ids.clear();
+    std::lock_guard lock(named_->lock);
+    for (const auto& [name, id] : named_->ids) service_->Cancel(id);
+    named_->ids.clear();
   }
 
  protected:
@@ -153,28 +153,28 @@ class FSM : public Actor {
   };
 
   const StateEntry& EntryOf(T st) const {
-    const auto it = _states.find(st);
-    if (it == _states.end()) throw std::out_of_range("state not registered");
+    const auto it = states_.find(st);
+    if (it == states_.end()) throw std::out_of_range("state not registered");
     return it->second;
   }
   void StopStateTimer() {
-    if (_stateTimer != 0) _service->Cancel(_stateTimer);
-    _stateTimer = 0;
+    if (stateTimer_ != 0) service_->Cancel(stateTimer_);
+    stateTimer_ = 0;
   }
   void CancelTimerLocked(const std::string& name) {
-    const auto it = _named->ids.find(name);
-    if (it == _named->ids.end()) return;
-    _service->Cancel(it->second);
-    _named->ids.erase(it);
+    const auto it = named_->ids.find(name);
+    if (it == named_->ids.end()) return;
+    service_->Cancel(it->second);
+    named_->ids.erase(it);
   }
 
-  const std::shared_ptr<TimerService> _service;
-  std::atomic<T> _state{};
-  T _previousState{};
-  std::map<T, StateEntry> _states;
-  StateFunction _whenUnhandled;
-  TimerId _stateTimer = 0;  // touched on the actor's thread only
-  const std::shared_ptr<NamedTimers> _named = std::make_shared<NamedTimers>();
+  const std::shared_ptr<TimerService> service_;
+  std::atomic<T> state_{};
+  T previousState_{};
+  std::map<T, StateEntry> states_;
+  StateFunction whenUnhandled_;
+  TimerId stateTimer_ = 0;  // touched on the actor's thread only
+  const std::shared_ptr<NamedTimers> named_ = std::make_shared<NamedTimers>();
 };
 
 }  // namespace Zuq::Comm

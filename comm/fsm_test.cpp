@@ -62,9 +62,9 @@ class Machine final : public FSM<S> {
 
   // Waits until `n` messages have been handled in all; returns the record so far.
   std::vector<std::string> After(int n) {
-    std::unique_lock lock(_lock);
-    _changed.wait(lock, [&] { return _handled >= n; });
-    return _record;
+    std::unique_lock lock(lock_);
+    changed_.wait(lock, [&] { return handled_ >= n; });
+    return record_;
   }
 
  protected:
@@ -96,23 +96,23 @@ class Machine final : public FSM<S> {
     return Matched::Success;
   }
   void Note(const std::string& line) {
-    std::lock_guard lock(_lock);
-    _record.push_back(line);
+    std::lock_guard lock(lock_);
+    record_.push_back(line);
   }
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
     Matcher result = FSM::Receive(sender, message);
     {
-      std::lock_guard lock(_lock);
-      ++_handled;
+      std::lock_guard lock(lock_);
+      ++handled_;
     }
-    _changed.notify_all();
+    changed_.notify_all();
     return result;
   }
 
-  std::mutex _lock;
-  std::condition_variable _changed;
-  std::vector<std::string> _record;
-  int _handled = 0;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::string> record_;
+  int handled_ = 0;
 };
 
 class FsmTest : public ::testing::Test {

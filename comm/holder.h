@@ -36,23 +36,23 @@ template <class T>
 class Holder {
  public:
   Holder() = default;
-  explicit Holder(T v) : _v(std::move(v)) {}
+  explicit Holder(T v) : v_(std::move(v)) {}
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
 
   // The last value written.
   T V() const {
-    std::lock_guard lock(_lock);
-    return _v;
+    std::lock_guard lock(lock_);
+    return v_;
   }
   void V(T v) {
-    std::lock_guard lock(_lock);
-    _v = std::move(v);
+    std::lock_guard lock(lock_);
+    v_ = std::move(v);
   }
 
  private:
-  mutable std::mutex _lock;
-  T _v{};
+  mutable std::mutex lock_;
+  T v_{};
 };
 
 }  // namespace Zuq::Comm

@@ -71,12 +71,12 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
  public:
   explicit WorkerActor(HttpClient& client)
       : FSM(client.Timers),
-        _client(&client),
-        _host(client.Host),
-        _port(client.Port),
-        _anyFamily(client._anyFamily),
-        _useV6(client.UseV6),
-        _timeout(client.RequestTimeout) {
+        client_(&client),
+        host_(client.Host),
+        port_(client.Port),
+        anyFamily_(client.anyFamily_),
+        useV6_(client.UseV6),
+        timeout_(client.RequestTimeout) {
     StartWith(WorkerState::Idle);
     When(
         WorkerState::Idle, [this](const ActorRefPtr&, const Msg& m) { return Common(m); }, 0);
@@ -116,9 +116,9 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   void PostStop() override {
     FSM::PostStop();
     Deliver(HttpResult::Left(HttpClientError::Disconnected));
-    while (!_queue.empty()) {
-      _current = std::move(_queue.front());
-      _queue.pop_front();
+    while (!queue_.empty()) {
+      current_ = std::move(queue_.front());
+      queue_.pop_front();
       Deliver(HttpResult::Left(HttpClientError::Disconnected));
     }
   }
@@ -135,8 +135,8 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   // cannot wait for the actor: the actor takes up nothing more, and forgets a destroyed client.
   static void StopIfCurrent(const std::shared_ptr<Actor>& actor, bool destroyed) {
     if (!tCurrent || tCurrent != actor.get()) return;
-    tCurrent->_disposed = true;
-    if (destroyed) tCurrent->_client = nullptr;
+    tCurrent->disposed_ = true;
+    if (destroyed) tCurrent->client_ = nullptr;
   }
 
  private:
@@ -145,14 +145,14 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   // What every state does with the socket, a new request and a deadline.
   Matcher Common(const Msg& message) {
     return Match(message)
-        .Case<std::shared_ptr<Tcp>>([&](const std::shared_ptr<Tcp>& tcp) { _tcp = tcp; })
+        .Case<std::shared_ptr<Tcp>>([&](const std::shared_ptr<Tcp>& tcp) { tcp_ = tcp; })
         .Case<CallbackReq>([&](const std::shared_ptr<const CallbackReq>& request) {
-          _queue.push_back(request);
+          queue_.push_back(request);
           Advance();
         })
         .Case<RequestDeadline>([&](const RequestDeadline& deadline) {
-          if (!_current || deadline.Sequence != _sequence) return;
-          Logger::Warn("HTTP: no response within {0} ms", _timeout.count());
+          if (!current_ || deadline.Sequence != sequence_) return;
+          Logger::Warn("HTTP: no response within {0} ms", timeout_.count());
           Deliver(HttpResult::Left(HttpClientError::Timeout));
           StopSocket();
         });
@@ -160,17 +160,17 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
 
   // Takes up the next waiting request when the connection is free for it.
   void Advance() {
-    if (_disposed) return;
-    while (!_current && !_queue.empty()) {
+    if (disposed_) return;
+    while (!current_ && !queue_.empty()) {
       const WorkerState state = State();
       const bool idle = state == WorkerState::Idle;
-      const bool ready = state == WorkerState::WaitingForRequest && _connected;
+      const bool ready = state == WorkerState::WaitingForRequest && connected_;
       if (!idle && !ready) return;
-      _current = std::move(_queue.front());
-      _queue.pop_front();
-      ++_sequence;
-      SetTimer(kDeadlineTimer, MakeMsg<RequestDeadline>(_sequence),
-               static_cast<int>(std::clamp<std::int64_t>(_timeout.count(), 1, INT32_MAX)), false);
+      current_ = std::move(queue_.front());
+      queue_.pop_front();
+      ++sequence_;
+      SetTimer(kDeadlineTimer, MakeMsg<RequestDeadline>(sequence_),
+               static_cast<int>(std::clamp<std::int64_t>(timeout_.count(), 1, INT32_MAX)), false);
       if (ready) {
         Send();
       } else {
@@ -180,50 +180,50 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   void Connect() {
-    if (!_tcp) {
+    if (!tcp_) {
       Deliver(HttpResult::Left(HttpClientError::Error));
       return;
     }
-    if (!_endPoint) _endPoint = Resolve();
-    if (!_endPoint) {
+    if (!endPoint_) endPoint_ = Resolve();
+    if (!endPoint_) {
       Deliver(HttpResult::Left(HttpClientError::Error));
       return;
     }
     // The socket's family follows the address it connects to.
-    _tcp->UseV6 = _useV6 || _endPoint->Family() == AF_INET6;
-    _tcp->SetEndPoint(*_endPoint);
-    _socketOpen = true;
+    tcp_->UseV6 = useV6_ || endPoint_->Family() == AF_INET6;
+    tcp_->SetEndPoint(*endPoint_);
+    socketOpen_ = true;
     GoTo(WorkerState::WaitingForRequest);
-    _tcp->Begin();
+    tcp_->Begin();
   }
 
   std::optional<IPEndPoint> Resolve() {
-    if (!_anyFamily) {
-      const auto v4 = Tcp::GetHostAddress(_host, _port);
+    if (!anyFamily_) {
+      const auto v4 = Tcp::GetHostAddress(host_, port_);
       if (v4.IsLeft()) return std::nullopt;
       if (v4.Right().Get().NonEmpty()) {
         Logger::Info("Pick up IPV4 address");
         return *v4.Right().Get();
       }
     }
-    const auto any = Tcp::GetHostAddressTypeOf(_host, _port, AF_UNSPEC);
+    const auto any = Tcp::GetHostAddressTypeOf(host_, port_, AF_UNSPEC);
     if (any.IsRight() && any.Right().Get().NonEmpty()) return *any.Right().Get();
-    Logger::Warn("HTTP: no address for {0}", _host);
+    Logger::Warn("HTTP: no address for {0}", host_);
     return std::nullopt;
   }
 
   void Send() {
     GoTo(WorkerState::WaitingForResponse);
-    _parser.Begin();
-    _parser.BodyHandler = _current->BodyHandler;
-    _tcp->Tell(Self(), ToMsg(_current->ReqBytes));
+    parser_.Begin();
+    parser_.BodyHandler = current_->BodyHandler;
+    tcp_->Tell(Self(), ToMsg(current_->ReqBytes));
   }
 
   void OnSocketWhileConnecting(SocketMessage event) {
     switch (event) {
       case SocketMessage::Connected:
-        _connected = true;
-        if (_current) Send();
+        connected_ = true;
+        if (current_) Send();
         break;
       case SocketMessage::Error:
         Deliver(HttpResult::Left(HttpClientError::Error));
@@ -246,7 +246,7 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
         break;
       case SocketMessage::Disconnected: {
         // A body that runs until the close is complete now.
-        Option<HttpResponse> response = _parser.Finish();
+        Option<HttpResponse> response = parser_.Finish();
         Deliver(response.NonEmpty() ? HttpResult::Right(std::move(*response))
                                     : HttpResult::Left(HttpClientError::Disconnected));
         OnDisconnected();
@@ -258,10 +258,10 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   void OnBytes(const IO::ByteString& bytes) {
-    _parser.Add(bytes);
+    parser_.Add(bytes);
     Either<std::string, Option<HttpResponse>> parsed = Either<std::string, Option<HttpResponse>>();
     try {
-      parsed = _parser.Parse();
+      parsed = parser_.Parse();
     } catch (const std::exception& e) {  // thrown by the request's body handler
       Logger::Error("HTTP: body handler failed: {0}", std::string(e.what()));
       parsed = Either<std::string, Option<HttpResponse>>::Left("body handler failed");
@@ -287,48 +287,48 @@ class HttpClient::WorkerActor final : public FSM<WorkerState> {
   }
 
   void StopSocket() {
-    if (!_socketOpen) {
+    if (!socketOpen_) {
       GoTo(WorkerState::Idle);
       Advance();
       return;
     }
     GoTo(WorkerState::WaitingDisconnection);
-    _tcp->Stop();  // tells this worker `Disconnected`
+    tcp_->Stop();  // tells this worker `Disconnected`
   }
 
   void OnDisconnected() {
-    _socketOpen = false;
-    _connected = false;
+    socketOpen_ = false;
+    connected_ = false;
     GoTo(WorkerState::Idle);
     Advance();
   }
 
   // Hands the result of the request in hand to its callback or receiver, then forgets it.
   void Deliver(HttpResult result) {
-    if (!_current) return;
-    const std::shared_ptr<const CallbackReq> request = std::move(_current);
-    _current.reset();
+    if (!current_) return;
+    const std::shared_ptr<const CallbackReq> request = std::move(current_);
+    current_.reset();
     CancelTimer(kDeadlineTimer);
-    DeliverResult(*request, std::move(result), _client, Self());
+    DeliverResult(*request, std::move(result), client_, Self());
   }
 
   // The client joins this actor before it goes; only when the client is destroyed from this
   // actor's own thread (its last reference dropped in a callback) is the pointer cleared.
-  HttpClient* _client;
-  const std::string _host;
-  const std::int32_t _port;
-  const bool _anyFamily;
-  const bool _useV6;
-  const std::chrono::milliseconds _timeout;
-  std::shared_ptr<Tcp> _tcp;
-  std::optional<IPEndPoint> _endPoint;
-  std::shared_ptr<const CallbackReq> _current;  // the request in hand
-  std::deque<std::shared_ptr<const CallbackReq>> _queue;
-  std::uint64_t _sequence = 0;
-  bool _socketOpen = false;  // begun and not yet reported disconnected
-  bool _connected = false;
-  bool _disposed = false;
-  HttpResposeParser _parser;
+  HttpClient* client_;
+  const std::string host_;
+  const std::int32_t port_;
+  const bool anyFamily_;
+  const bool useV6_;
+  const std::chrono::milliseconds timeout_;
+  std::shared_ptr<Tcp> tcp_;
+  std::optional<IPEndPoint> endPoint_;
+  std::shared_ptr<const CallbackReq> current_;  // the request in hand
+  std::deque<std::shared_ptr<const CallbackReq>> queue_;
+  std::uint64_t sequence_ = 0;
+  bool socketOpen_ = false;  // begun and not yet reported disconnected
+  bool connected_ = false;
+  bool disposed_ = false;
+  HttpResposeParser parser_;
 };
 
 thread_local HttpClient::WorkerActor* HttpClient::WorkerActor::tCurrent = nullptr;
@@ -344,7 +344,7 @@ std::shared_ptr<HttpClient> HttpClient::Https(std::string host, std::int32_t por
 }
 
 HttpClient::HttpClient(std::string host, std::int32_t port, bool useTls, bool useV6Address)
-    : Host(std::move(host)), Port(port), IsHTTPS(useTls), _anyFamily(useV6Address) {}
+    : Host(std::move(host)), Port(port), IsHTTPS(useTls), anyFamily_(useV6Address) {}
 
 HttpClient::~HttpClient() {
   Shutdown(true);
@@ -372,26 +372,26 @@ HttpRequest HttpClient::Post(std::string path) {
 }
 
 void HttpClient::Run() {
-  std::lock_guard lock(_mutex);
-  if (_worker || _disposed) return;
-  _worker = ActorSystem::ActorOf(std::make_shared<WorkerActor>(*this));
-  _tcp = Tcp::Create(_worker.Ref());
-  _tcp->UseV6 = UseV6;
+  std::lock_guard lock(mutex_);
+  if (worker_ || disposed_) return;
+  worker_ = ActorSystem::ActorOf(std::make_shared<WorkerActor>(*this));
+  tcp_ = Tcp::Create(worker_.Ref());
+  tcp_->UseV6 = UseV6;
   if (IsHTTPS) {
     auto adapter = TlsClientAdapter::Create();
     if (Validator) adapter->SetValidator(Validator);
     adapter->SetServerName(Host);
-    _tcp->SetDelegate(adapter);
+    tcp_->SetDelegate(adapter);
   }
-  _worker->Tell(ToMsg(_tcp));
+  worker_->Tell(ToMsg(tcp_));
 }
 
 void HttpClient::Execute(std::shared_ptr<CallbackReq> request) {
   Run();
   {
-    std::lock_guard lock(_mutex);
-    if (!_disposed) {
-      _worker->Tell(std::move(request));
+    std::lock_guard lock(mutex_);
+    if (!disposed_) {
+      worker_->Tell(std::move(request));
       return;
     }
   }
@@ -408,10 +408,10 @@ void HttpClient::Shutdown(bool destroyed) {
   ActorHandle worker;
   std::shared_ptr<Tcp> tcp;
   {
-    std::lock_guard lock(_mutex);
-    _disposed = true;
-    worker = std::move(_worker);
-    tcp = _tcp;
+    std::lock_guard lock(mutex_);
+    disposed_ = true;
+    worker = std::move(worker_);
+    tcp = tcp_;
   }
   if (!worker) return;
   // The worker first takes every request told before this, then fails them all as it stops.
@@ -431,13 +431,13 @@ void HttpClient::Polling() {
 }
 
 ActorRefPtr HttpClient::Worker() const {
-  std::lock_guard lock(_mutex);
-  return _worker.Ref();
+  std::lock_guard lock(mutex_);
+  return worker_.Ref();
 }
 
 std::shared_ptr<Tcp> HttpClient::Socket() const {
-  std::lock_guard lock(_mutex);
-  return _tcp;
+  std::lock_guard lock(mutex_);
+  return tcp_;
 }
 
 }  // namespace Zuq::Comm

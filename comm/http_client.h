@@ -101,11 +101,11 @@ class HttpClient : public ContextActorRef {
   static void DeliverResult(const CallbackReq& request, HttpResult result, HttpClient* client,
                             const ActorRefPtr& sender);
 
-  const bool _anyFamily;
-  mutable std::mutex _mutex;  // guards the three fields below
-  ActorHandle _worker;
-  std::shared_ptr<Tcp> _tcp;
-  bool _disposed = false;
+  const bool anyFamily_;
+  mutable std::mutex mutex_;  // guards the three fields below
+  ActorHandle worker_;
+  std::shared_ptr<Tcp> tcp_;
+  bool disposed_ = false;
 };
 
 }  // namespace Zuq::Comm

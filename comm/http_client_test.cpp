@@ -48,29 +48,29 @@ class Results {
   HttpRequest::Callback Callback() {
     return [this](HttpClient&, const HttpResult& result) {
       {
-        std::lock_guard lock(_mutex);
-        _results.push_back(result);
-        _threads.push_back(std::this_thread::get_id());
+        std::lock_guard lock(mutex_);
+        results_.push_back(result);
+        threads_.push_back(std::this_thread::get_id());
       }
-      _changed.notify_all();
+      changed_.notify_all();
     };
   }
   bool WaitFor(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::seconds(10),
-                             [&] { return _results.size() >= count; });
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return results_.size() >= count; });
   }
   std::size_t Count() const {
-    std::lock_guard lock(_mutex);
-    return _results.size();
+    std::lock_guard lock(mutex_);
+    return results_.size();
   }
   HttpResult At(std::size_t i) const {
-    std::lock_guard lock(_mutex);
-    return _results.at(i);
+    std::lock_guard lock(mutex_);
+    return results_.at(i);
   }
   std::thread::id ThreadOf(std::size_t i) const {
-    std::lock_guard lock(_mutex);
-    return _threads.at(i);
+    std::lock_guard lock(mutex_);
+    return threads_.at(i);
   }
   // "200 body" for a response, the failure's name otherwise.
   std::string Describe(std::size_t i) const {
@@ -80,10 +80,10 @@ class Results {
   }
 
  private:
-  mutable std::mutex _mutex;
-  std::condition_variable _changed;
-  std::vector<HttpResult> _results;
-  std::vector<std::thread::id> _threads;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<HttpResult> results_;
+  std::vector<std::thread::id> threads_;
 };
 
 class HttpClientTest : public ::testing::Test {

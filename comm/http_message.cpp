@@ -32,7 +32,7 @@ bool HttpHeaders::NameEquals(std::string_view a, std::string_view b) {
 }
 
 Option<std::string> HttpHeaders::Get(std::string_view name) const {
-  for (const Entry& e : _entries) {
+  for (const Entry& e : entries_) {
     if (NameEquals(e.First, name)) return Some(e.Second);
   }
   return None;
@@ -43,13 +43,13 @@ bool HttpHeaders::Contains(std::string_view name) const {
 }
 
 void HttpHeaders::Set(std::string name, std::string value) {
-  for (Entry& e : _entries) {
+  for (Entry& e : entries_) {
     if (NameEquals(e.First, name)) {
       e.Second = std::move(value);
       return;
     }
   }
-  _entries.emplace_back(std::move(name), std::move(value));
+  entries_.emplace_back(std::move(name), std::move(value));
 }
 
 std::string HttpResponse::ToString() const {

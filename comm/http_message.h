@@ -45,15 +45,15 @@ class HttpHeaders {
   // Replaces the value of a field of that name in its place, or appends the field.
   void Set(std::string name, std::string value);
 
-  const std::vector<Entry>& Entries() const { return _entries; }
-  std::size_t Size() const { return _entries.size(); }
-  auto begin() const { return _entries.begin(); }
-  auto end() const { return _entries.end(); }
+  const std::vector<Entry>& Entries() const { return entries_; }
+  std::size_t Size() const { return entries_.size(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
 
   static bool NameEquals(std::string_view a, std::string_view b);
 
  private:
-  std::vector<Entry> _entries;
+  std::vector<Entry> entries_;
 };
 
 struct HttpResponse {

@@ -42,20 +42,20 @@ IO::ByteString Utf8(std::string_view text) {
 HttpRequest::HttpRequest(std::string method, std::shared_ptr<HttpClient> client, std::string path)
     : Method(std::move(method)), Path(std::move(path)), Client(std::move(client)) {
   CheckStartLine(Method, Path);
-  _headers.Set("User-Agent", "Mozilla/5.0 (TessaranRuntime IO)");
-  _headers.Set("Host", "");
+  headers_.Set("User-Agent", "Mozilla/5.0 (TessaranRuntime IO)");
+  headers_.Set("Host", "");
 }
 
 HttpRequest& HttpRequest::AddHeader(std::string name, std::string value) {
   CheckHeader(name, value);
-  if (_headers.Contains(name)) throw GeneralError("HTTP header given twice: " + name);
-  _headers.Set(std::move(name), std::move(value));
+  if (headers_.Contains(name)) throw GeneralError("HTTP header given twice: " + name);
+  headers_.Set(std::move(name), std::move(value));
   return *this;
 }
 
 HttpRequest& HttpRequest::SetHeader(std::string name, std::string value) {
   CheckHeader(name, value);
-  _headers.Set(std::move(name), std::move(value));
+  headers_.Set(std::move(name), std::move(value));
   return *this;
 }
 
@@ -109,7 +109,7 @@ IO::ByteString HttpRequest::ToByteString() {
   if (PreSerializeDelegate) PreSerializeDelegate(*this);
   if (!Host.empty()) SetHeader("Host", Host);
   AddHeader("Content-Length", std::to_string(Body.NonEmpty() ? Body->Length() : 0));
-  for (const auto& header : _headers) {
+  for (const auto& header : headers_) {
     CheckHeader(header.First, header.Second);
     head += header.First + ": " + header.Second + "\r\n";
   }

@@ -39,7 +39,7 @@ class HttpRequest {
   HttpBodyHandler BodyHandler;
   std::shared_ptr<HttpClient> Client;
 
-  const HttpHeaders& Headers() const { return _headers; }
+  const HttpHeaders& Headers() const { return headers_; }
   // Adds a header; throws GeneralError when a header of that name is there already, or when
   // the name is not a token or the value holds CR, LF or NUL.
   HttpRequest& AddHeader(std::string name, std::string value);
@@ -73,7 +73,7 @@ class HttpRequest {
  private:
   void Queue(Callback callback, ActorRefPtr receiver, bool polled);
 
-  HttpHeaders _headers;
+  HttpHeaders headers_;
 };
 
 }  // namespace Zuq::Comm

@@ -43,32 +43,32 @@ std::string_view LastCoding(std::string_view value) {
 }  // namespace
 
 void HttpResposeParser::Begin() {
-  _bytes.clear();
-  _pos = 0;
-  _headBytes = 0;
-  _line = 0;
-  _contentLength = -1;
-  _remaining = 0;
-  _bodyLength = 0;
-  _chunked = false;
-  _hasTransferEncoding = false;
-  _response = HttpResponse{};
-  _state = ParserState::ReadLine;
+  bytes_.clear();
+  pos_ = 0;
+  headBytes_ = 0;
+  line_ = 0;
+  contentLength_ = -1;
+  remaining_ = 0;
+  bodyLength_ = 0;
+  chunked_ = false;
+  hasTransferEncoding_ = false;
+  response_ = HttpResponse{};
+  state_ = ParserState::ReadLine;
 }
 
 void HttpResposeParser::Add(const IO::ByteString& bytes) {
   for (const auto& part : bytes.Parts()) {
     const auto view = part.View();
-    _bytes.append(reinterpret_cast<const char*>(view.data()), view.size());
+    bytes_.append(reinterpret_cast<const char*>(view.data()), view.size());
   }
 }
 
 void HttpResposeParser::Add(std::string_view bytes) {
-  _bytes.append(bytes);
+  bytes_.append(bytes);
 }
 
 bool HttpResposeParser::NextLine(std::size_t limit, std::string_view& line, std::string& failure) {
-  const std::string_view rest = std::string_view(_bytes).substr(_pos);
+  const std::string_view rest = std::string_view(bytes_).substr(pos_);
   const auto lf = rest.find('\n');
   if (lf == std::string_view::npos) {
     if (rest.size() > limit) failure = "line too long";
@@ -84,12 +84,12 @@ bool HttpResposeParser::NextLine(std::size_t limit, std::string_view& line, std:
     failure = "bare CR in a line";
     return false;
   }
-  _pos += lf + 1;
+  pos_ += lf + 1;
   return true;
 }
 
 bool HttpResposeParser::HeadLine(std::string_view line, std::string& failure) {
-  if (_line++ == 0) {
+  if (line_++ == 0) {
     // "HTTP/1.1 200 OK"; the reason phrase may be missing.
     const auto blank = line.find(' ');
     const std::string_view version = line.substr(0, blank);
@@ -100,7 +100,7 @@ bool HttpResposeParser::HeadLine(std::string_view line, std::string& failure) {
       failure = "bad status line";
       return false;
     }
-    _response.Status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    response_.Status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     return true;
   }
   const auto colon = line.find(':');
@@ -111,66 +111,66 @@ bool HttpResposeParser::HeadLine(std::string_view line, std::string& failure) {
     std::int64_t length = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
     if (!AllDigits(value) || ec != std::errc() || end != value.data() + value.size() ||
-        length > kMaxBody || (_contentLength >= 0 && _contentLength != length)) {
+        length > kMaxBody || (contentLength_ >= 0 && contentLength_ != length)) {
       failure = "bad Content-Length";
       return false;
     }
-    _contentLength = length;
+    contentLength_ = length;
   } else if (HttpHeaders::NameEquals(name, "Transfer-Encoding")) {
-    _hasTransferEncoding = true;
-    _chunked = HttpHeaders::NameEquals(LastCoding(value), "chunked");
+    hasTransferEncoding_ = true;
+    chunked_ = HttpHeaders::NameEquals(LastCoding(value), "chunked");
   }
-  _response.Headers.Set(std::string(name), std::string(value));
+  response_.Headers.Set(std::string(name), std::string(value));
   return true;
 }
 
 bool HttpResposeParser::EndOfHead(std::string& failure) {
-  const std::int32_t status = _response.Status;
+  const std::int32_t status = response_.Status;
   if (status >= 100 && status < 200 && status != 101) {
     // An interim response ("100 Continue"): the final one follows.
-    const std::size_t pos = _pos;
-    const std::string rest = _bytes.substr(pos);
+    const std::size_t pos = pos_;
+    const std::string rest = bytes_.substr(pos);
     Begin();
-    _bytes = rest;
+    bytes_ = rest;
     return true;
   }
   if (status == 101 || status == 204 || status == 304) {
-    _state = ParserState::Done;
-  } else if (_hasTransferEncoding) {
-    if (!_chunked) {
+    state_ = ParserState::Done;
+  } else if (hasTransferEncoding_) {
+    if (!chunked_) {
       failure = "unsupported Transfer-Encoding";
       return false;
     }
-    _state = ParserState::ChunkSize;
-  } else if (_contentLength >= 0) {
-    _remaining = _contentLength;
-    _state = ParserState::WaitingBody;
+    state_ = ParserState::ChunkSize;
+  } else if (contentLength_ >= 0) {
+    remaining_ = contentLength_;
+    state_ = ParserState::WaitingBody;
   } else {
-    _state = ParserState::UntilClose;
+    state_ = ParserState::UntilClose;
   }
   return true;
 }
 
 void HttpResposeParser::TakeBody(bool all) {
-  const std::size_t available = _bytes.size() - _pos;
+  const std::size_t available = bytes_.size() - pos_;
   const std::size_t count =
-      all ? available : static_cast<std::size_t>(std::min<std::int64_t>(_remaining, available));
+      all ? available : static_cast<std::size_t>(std::min<std::int64_t>(remaining_, available));
   if (count == 0) return;
-  const IO::ByteString piece = IO::ByteString::CopyOf(std::string_view(_bytes).substr(_pos, count));
-  _pos += count;
-  _remaining -= static_cast<std::int64_t>(count);
-  _bodyLength += static_cast<std::int64_t>(count);
+  const IO::ByteString piece = IO::ByteString::CopyOf(std::string_view(bytes_).substr(pos_, count));
+  pos_ += count;
+  remaining_ -= static_cast<std::int64_t>(count);
+  bodyLength_ += static_cast<std::int64_t>(count);
   if (BodyHandler) {
     BodyHandler(piece, HttpBodyContinuityFlag::Contiue);
   } else {
-    _response.Body.Add(piece);
+    response_.Body.Add(piece);
   }
 }
 
 HttpResposeParser::Result HttpResposeParser::Complete() {
-  _state = ParserState::Done;
+  state_ = ParserState::Done;
   if (BodyHandler) BodyHandler(IO::ByteString(), HttpBodyContinuityFlag::Last);
-  return Result::Right(Some(_response));
+  return Result::Right(Some(response_));
 }
 
 HttpResposeParser::Result HttpResposeParser::Parse() {
@@ -180,14 +180,14 @@ HttpResposeParser::Result HttpResposeParser::Parse() {
   // A line is incomplete (more must arrive) or, with `failure` set, refused.
   const auto stalled = [&] { return failure.empty() ? Result::Right(None) : fail(); };
   for (;;) {
-    switch (_state) {
+    switch (state_) {
       case ParserState::ReadLine: {
-        const std::size_t start = _pos;
-        if (!NextLine(MaxHeadBytes - _headBytes, line, failure)) return stalled();
-        _headBytes += _pos - start;
-        if (_line > 0 && line.empty()) {
+        const std::size_t start = pos_;
+        if (!NextLine(MaxHeadBytes - headBytes_, line, failure)) return stalled();
+        headBytes_ += pos_ - start;
+        if (line_ > 0 && line.empty()) {
           if (!EndOfHead(failure)) return fail();
-          if (_state == ParserState::Done) return Complete();
+          if (state_ == ParserState::Done) return Complete();
         } else if (!HeadLine(line, failure)) {
           return fail();
         }
@@ -195,7 +195,7 @@ HttpResposeParser::Result HttpResposeParser::Parse() {
       }
       case ParserState::WaitingBody:
         TakeBody(false);
-        if (_remaining > 0) return Result::Right(None);
+        if (remaining_ > 0) return Result::Right(None);
         return Complete();
       case ParserState::ChunkSize: {
         if (!NextLine(kMaxChunkLine, line, failure)) return stalled();
@@ -205,18 +205,18 @@ HttpResposeParser::Result HttpResposeParser::Parse() {
         const auto [end, ec] =
             std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
         if (!AllHexDigits(digits) || digits.size() > 8 || ec != std::errc() ||
-            end != digits.data() + digits.size() || size > kMaxBody - _bodyLength) {
+            end != digits.data() + digits.size() || size > kMaxBody - bodyLength_) {
           failure = "bad chunk size";
           return fail();
         }
-        _remaining = size;
-        _state = size == 0 ? ParserState::Trailers : ParserState::ChunkData;
+        remaining_ = size;
+        state_ = size == 0 ? ParserState::Trailers : ParserState::ChunkData;
         break;
       }
       case ParserState::ChunkData:
         TakeBody(false);
-        if (_remaining > 0) return Result::Right(None);
-        _state = ParserState::ChunkEnd;
+        if (remaining_ > 0) return Result::Right(None);
+        state_ = ParserState::ChunkEnd;
         break;
       case ParserState::ChunkEnd:
         if (!NextLine(2, line, failure)) return stalled();
@@ -224,41 +224,41 @@ HttpResposeParser::Result HttpResposeParser::Parse() {
           failure = "chunk data longer than its size";
           return fail();
         }
-        _state = ParserState::ChunkSize;
+        state_ = ParserState::ChunkSize;
         break;
       case ParserState::Trailers: {
         // Trailer fields count against the head's limit; their values are not kept.
-        const std::size_t start = _pos;
-        if (!NextLine(MaxHeadBytes - _headBytes, line, failure)) return stalled();
-        _headBytes += _pos - start;
+        const std::size_t start = pos_;
+        if (!NextLine(MaxHeadBytes - headBytes_, line, failure)) return stalled();
+        headBytes_ += pos_ - start;
         if (line.empty()) return Complete();
         break;
       }
       case ParserState::UntilClose:
-        if (_bodyLength + static_cast<std::int64_t>(_bytes.size() - _pos) > kMaxBody) {
+        if (bodyLength_ + static_cast<std::int64_t>(bytes_.size() - pos_) > kMaxBody) {
           return Result::Left(std::string("body too long"));
         }
         TakeBody(true);
-        _bytes.clear();
-        _pos = 0;
+        bytes_.clear();
+        pos_ = 0;
         return Result::Right(None);
       case ParserState::Done:
         return Result::Right(None);
     }
     // Drop what was consumed so the buffer holds only what is still to be read.
-    if (_pos > 4096 && _pos * 2 > _bytes.size()) {
-      _bytes.erase(0, _pos);
-      _pos = 0;
+    if (pos_ > 4096 && pos_ * 2 > bytes_.size()) {
+      bytes_.erase(0, pos_);
+      pos_ = 0;
     }
   }
 }
 
 Option<HttpResponse> HttpResposeParser::Finish() {
-  if (_state != ParserState::UntilClose) return None;
+  if (state_ != ParserState::UntilClose) return None;
   TakeBody(true);
-  _state = ParserState::Done;
+  state_ = ParserState::Done;
   if (BodyHandler) BodyHandler(IO::ByteString(), HttpBodyContinuityFlag::Last);
-  return Some(_response);
+  return Some(response_);
 }
 
 }  // namespace Zuq::Comm

@@ -62,21 +62,21 @@ class HttpResposeParser {
   bool HeadLine(std::string_view line, std::string& failure);
   // The head is complete: chooses how the body is delimited.
   bool EndOfHead(std::string& failure);
-  // Hands up to `_remaining` buffered bytes to the body (all of them when `all`).
+  // Hands up to `remaining_` buffered bytes to the body (all of them when `all`).
   void TakeBody(bool all);
   Result Complete();
 
-  std::string _bytes;    // received and not yet consumed
-  std::size_t _pos = 0;  // read position in _bytes
-  std::size_t _headBytes = 0;
-  int _line = 0;  // lines of the current head read so far
-  std::int64_t _contentLength = -1;
-  std::int64_t _remaining = 0;  // body or chunk bytes still to come
-  std::int64_t _bodyLength = 0;
-  bool _chunked = false;
-  bool _hasTransferEncoding = false;
-  HttpResponse _response;
-  ParserState _state = ParserState::ReadLine;
+  std::string bytes_;    // received and not yet consumed
+  std::size_t pos_ = 0;  // read position in bytes_
+  std::size_t headBytes_ = 0;
+  int line_ = 0;  // lines of the current head read so far
+  std::int64_t contentLength_ = -1;
+  std::int64_t remaining_ = 0;  // body or chunk bytes still to come
+  std::int64_t bodyLength_ = 0;
+  bool chunked_ = false;
+  bool hasTransferEncoding_ = false;
+  HttpResponse response_;
+  ParserState state_ = ParserState::ReadLine;
 };
 
 }  // namespace Zuq::Comm

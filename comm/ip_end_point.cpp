@@ -10,19 +10,19 @@ namespace Zuq::Comm {
 std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view address, std::uint16_t port) {
   std::string text(address);
   IPEndPoint made;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&made._storage);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&made._storage);
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&made.storage_);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&made.storage_);
   if (inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
     v4->sin_port = htons(port);
-    made._length = sizeof(sockaddr_in);
+    made.length_ = sizeof(sockaddr_in);
     return made;
   }
-  made._storage = {};
+  made.storage_ = {};
   if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     v6->sin6_port = htons(port);
-    made._length = sizeof(sockaddr_in6);
+    made.length_ = sizeof(sockaddr_in6);
     return made;
   }
   return std::nullopt;
@@ -35,37 +35,37 @@ std::optional<IPEndPoint> IPEndPoint::FromSockAddr(const sockaddr* address, sock
                                                       : 0;
   if (needed == 0 || length < needed) return std::nullopt;
   IPEndPoint made;
-  std::memcpy(&made._storage, address, needed);
-  made._length = needed;
+  std::memcpy(&made.storage_, address, needed);
+  made.length_ = needed;
   return made;
 }
 
 std::uint16_t IPEndPoint::Port() const {
-  if (Family() == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&_storage)->sin_port);
-  return ntohs(reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_port);
+  if (Family() == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&storage_)->sin_port);
+  return ntohs(reinterpret_cast<const sockaddr_in6*>(&storage_)->sin6_port);
 }
 
 IPEndPoint IPEndPoint::WithPort(std::uint16_t port) const {
   IPEndPoint changed = *this;
   if (Family() == AF_INET) {
-    reinterpret_cast<sockaddr_in*>(&changed._storage)->sin_port = htons(port);
+    reinterpret_cast<sockaddr_in*>(&changed.storage_)->sin_port = htons(port);
   } else {
-    reinterpret_cast<sockaddr_in6*>(&changed._storage)->sin6_port = htons(port);
+    reinterpret_cast<sockaddr_in6*>(&changed.storage_)->sin6_port = htons(port);
   }
   return changed;
 }
 
 IPEndPoint IPEndPoint::AsV6() const {
   if (Family() != AF_INET) return *this;
-  const auto* v4 = reinterpret_cast<const sockaddr_in*>(&_storage);
+  const auto* v4 = reinterpret_cast<const sockaddr_in*>(&storage_);
   IPEndPoint mapped;
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&mapped._storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&mapped.storage_);
   v6->sin6_family = AF_INET6;
   v6->sin6_port = v4->sin_port;
   v6->sin6_addr.s6_addr[10] = 0xFF;
   v6->sin6_addr.s6_addr[11] = 0xFF;
   std::memcpy(&v6->sin6_addr.s6_addr[12], &v4->sin_addr, 4);
-  mapped._length = sizeof(sockaddr_in6);
+  mapped.length_ = sizeof(sockaddr_in6);
   return mapped;
 }
 
@@ -73,8 +73,8 @@ std::string IPEndPoint::Address() const {
   char text[INET6_ADDRSTRLEN] = {};
   const void* address =
       Family() == AF_INET
-          ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&_storage)->sin_addr)
-          : &reinterpret_cast<const sockaddr_in6*>(&_storage)->sin6_addr;
+          ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&storage_)->sin_addr)
+          : &reinterpret_cast<const sockaddr_in6*>(&storage_)->sin6_addr;
   inet_ntop(Family(), address, text, sizeof text);
   return text;
 }

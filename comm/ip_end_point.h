@@ -18,10 +18,10 @@ class IPEndPoint {
   // From a socket address of family AF_INET or AF_INET6; nullopt for any other.
   static std::optional<IPEndPoint> FromSockAddr(const sockaddr* address, socklen_t length);
 
-  int Family() const { return _storage.ss_family; }
+  int Family() const { return storage_.ss_family; }
   std::uint16_t Port() const;
-  const sockaddr* SockAddr() const { return reinterpret_cast<const sockaddr*>(&_storage); }
-  socklen_t Length() const { return _length; }
+  const sockaddr* SockAddr() const { return reinterpret_cast<const sockaddr*>(&storage_); }
+  socklen_t Length() const { return length_; }
   // The same address with another port.
   IPEndPoint WithPort(std::uint16_t port) const;
   // The same end point as an IPv6 address: an IPv4 one becomes its mapped form ::ffff:a.b.c.d.
@@ -33,8 +33,8 @@ class IPEndPoint {
 
  private:
   IPEndPoint() = default;
-  sockaddr_storage _storage{};
-  socklen_t _length = 0;
+  sockaddr_storage storage_{};
+  socklen_t length_ = 0;
 };
 
 }  // namespace Zuq::Comm

@@ -46,31 +46,31 @@ std::string JValue::ToJsonString() const {
 }
 
 Option<const JField*> JField::Find(std::string_view name) const {
-  if (_name == name) return Some(this);
-  return _value ? _value->Find(name) : None;
+  if (name_ == name) return Some(this);
+  return value_ ? value_->Find(name) : None;
 }
 
 void JField::AppendJson(std::string& out) const {
   out += '"';
-  JString::AppendEscaped(out, _name);
+  JString::AppendEscaped(out, name_);
   out += "\":";
-  AppendValue(out, _value);
+  AppendValue(out, value_);
 }
 
 JObject& JObject::Add(std::string name, JValuePtr value) {
-  _fields.emplace_back(std::move(name), std::move(value));
+  fields_.emplace_back(std::move(name), std::move(value));
   return *this;
 }
 
 Option<const JField*> JObject::Find(std::string_view name) const {
-  for (const JField& field : _fields) {
+  for (const JField& field : fields_) {
     if (auto hit = field.Find(name); hit.NonEmpty()) return hit;
   }
   return None;
 }
 
 Option<const JField*> JObject::FindDirect(std::string_view name) const {
-  for (const JField& field : _fields) {
+  for (const JField& field : fields_) {
     if (field.Name() == name) return Some(&field);
   }
   return None;
@@ -78,20 +78,20 @@ Option<const JField*> JObject::FindDirect(std::string_view name) const {
 
 void JObject::AppendJson(std::string& out) const {
   out += '{';
-  for (std::size_t i = 0; i < _fields.size(); ++i) {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (i > 0) out += ',';
-    _fields[i].AppendJson(out);
+    fields_[i].AppendJson(out);
   }
   out += '}';
 }
 
 JArray& JArray::Add(JValuePtr value) {
-  _values.push_back(std::move(value));
+  values_.push_back(std::move(value));
   return *this;
 }
 
 Option<const JField*> JArray::Find(std::string_view name) const {
-  for (const JValuePtr& value : _values) {
+  for (const JValuePtr& value : values_) {
     if (!value) continue;
     if (auto hit = value->Find(name); hit.NonEmpty()) return hit;
   }
@@ -100,20 +100,20 @@ Option<const JField*> JArray::Find(std::string_view name) const {
 
 void JArray::AppendJson(std::string& out) const {
   out += '[';
-  for (std::size_t i = 0; i < _values.size(); ++i) {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
     if (i > 0) out += ',';
-    AppendValue(out, _values[i]);
+    AppendValue(out, values_[i]);
   }
   out += ']';
 }
 
 void JString::AppendJson(std::string& out) const {
-  if (_value.IsEmpty()) {
+  if (value_.IsEmpty()) {
     out += "null";
     return;
   }
   out += '"';
-  AppendEscaped(out, *_value);
+  AppendEscaped(out, *value_);
   out += '"';
 }
 
@@ -167,31 +167,31 @@ void JString::AppendEscaped(std::string& out, std::string_view text) {
 
 void JInt::AppendJson(std::string& out) const {
   char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, _value);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value_);
   out.append(buffer, result.ptr);
 }
 
 std::int64_t JDouble::IntValue() const noexcept {
   using Limits = std::numeric_limits<std::int64_t>;
-  if (std::isnan(_value)) return 0;
+  if (std::isnan(value_)) return 0;
   // 2^63 is exact as a double; anything at or beyond it (or below -2^63) saturates.
-  if (_value >= 9223372036854775808.0) return Limits::max();
-  if (_value < -9223372036854775808.0) return Limits::min();
-  return static_cast<std::int64_t>(_value);
+  if (value_ >= 9223372036854775808.0) return Limits::max();
+  if (value_ < -9223372036854775808.0) return Limits::min();
+  return static_cast<std::int64_t>(value_);
 }
 
 void JDouble::AppendJson(std::string& out) const {
-  if (!std::isfinite(_value)) {
+  if (!std::isfinite(value_)) {
     out += "null";
     return;
   }
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, _value);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value_);
   out.append(buffer, result.ptr);
 }
 
 void JBool::AppendJson(std::string& out) const {
-  out += _value ? "true" : "false";
+  out += value_ ? "true" : "false";
 }
 
 void JNull::AppendJson(std::string& out) const {

@@ -45,27 +45,27 @@ class JValue {
 // A name and its value; prints as "name":value.
 class JField : public JValue {
  public:
-  JField(std::string name, JValuePtr value) : _name(std::move(name)), _value(std::move(value)) {}
+  JField(std::string name, JValuePtr value) : name_(std::move(name)), value_(std::move(value)) {}
 
-  const std::string& Name() const noexcept { return _name; }
-  const JValuePtr& Value() const noexcept { return _value; }
+  const std::string& Name() const noexcept { return name_; }
+  const JValuePtr& Value() const noexcept { return value_; }
 
   // This field when it has the name, else the search inside its value.
   Option<const JField*> Find(std::string_view name) const override;
   void AppendJson(std::string& out) const override;
 
  private:
-  std::string _name;
-  JValuePtr _value;
+  std::string name_;
+  JValuePtr value_;
 };
 
 class JObject : public JValue {
  public:
   JObject() = default;
-  explicit JObject(std::vector<JField> fields) : _fields(std::move(fields)) {}
+  explicit JObject(std::vector<JField> fields) : fields_(std::move(fields)) {}
 
-  const std::vector<JField>& Fields() const noexcept { return _fields; }
-  std::vector<JField>& Fields() noexcept { return _fields; }
+  const std::vector<JField>& Fields() const noexcept { return fields_; }
+  std::vector<JField>& Fields() noexcept { return fields_; }
   // Appends a field (a repeated name is kept; the searches find the first).
   JObject& Add(std::string name, JValuePtr value);
 
@@ -74,34 +74,34 @@ class JObject : public JValue {
   void AppendJson(std::string& out) const override;
 
  private:
-  std::vector<JField> _fields;
+  std::vector<JField> fields_;
 };
 
 class JArray : public JValue {
  public:
   JArray() = default;
-  explicit JArray(std::vector<JValuePtr> values) : _values(std::move(values)) {}
+  explicit JArray(std::vector<JValuePtr> values) : values_(std::move(values)) {}
 
-  const std::vector<JValuePtr>& Values() const noexcept { return _values; }
-  std::vector<JValuePtr>& Values() noexcept { return _values; }
+  const std::vector<JValuePtr>& Values() const noexcept { return values_; }
+  std::vector<JValuePtr>& Values() noexcept { return values_; }
   JArray& Add(JValuePtr value);
 
   Option<const JField*> Find(std::string_view name) const override;
   void AppendJson(std::string& out) const override;
 
  private:
-  std::vector<JValuePtr> _values;
+  std::vector<JValuePtr> values_;
 };
 
 // A text, or null (printed as null without quotes).
 class JString : public JValue {
  public:
   JString() = default;  // null
-  explicit JString(std::string value) : _value(std::move(value)) {}
+  explicit JString(std::string value) : value_(std::move(value)) {}
   explicit JString(const char* value)
-      : _value(value ? Some(std::string(value)) : Option<std::string>()) {}
+      : value_(value ? Some(std::string(value)) : Option<std::string>()) {}
 
-  const Option<std::string>& Value() const noexcept { return _value; }
+  const Option<std::string>& Value() const noexcept { return value_; }
   void AppendJson(std::string& out) const override;
 
   // `text` (UTF-8) escaped for a JSON string, without the quotes: \b \t \n \f \r \" \\, and as
@@ -111,7 +111,7 @@ class JString : public JValue {
   static void AppendEscaped(std::string& out, std::string_view text);
 
  private:
-  Option<std::string> _value;
+  Option<std::string> value_;
 };
 
 class JNumber : public JValue {
@@ -122,37 +122,37 @@ class JNumber : public JValue {
 
 class JInt : public JNumber {
  public:
-  explicit JInt(std::int64_t value) : _value(value) {}
-  std::int64_t IntValue() const noexcept override { return _value; }
-  double DoubleValue() const noexcept override { return static_cast<double>(_value); }
+  explicit JInt(std::int64_t value) : value_(value) {}
+  std::int64_t IntValue() const noexcept override { return value_; }
+  double DoubleValue() const noexcept override { return static_cast<double>(value_); }
   void AppendJson(std::string& out) const override;
 
  private:
-  std::int64_t _value;
+  std::int64_t value_;
 };
 
 class JDouble : public JNumber {
  public:
-  explicit JDouble(double value) : _value(value) {}
+  explicit JDouble(double value) : value_(value) {}
   // Truncated toward zero; NaN gives 0 and values beyond the 64-bit range the nearest limit.
   std::int64_t IntValue() const noexcept override;
-  double DoubleValue() const noexcept override { return _value; }
+  double DoubleValue() const noexcept override { return value_; }
   // The shortest text that reads back as the same double ("0.5", "1e+20"); null when the value
   // is not finite.
   void AppendJson(std::string& out) const override;
 
  private:
-  double _value;
+  double value_;
 };
 
 class JBool : public JValue {
  public:
-  explicit JBool(bool value) : _value(value) {}
-  bool Value() const noexcept { return _value; }
+  explicit JBool(bool value) : value_(value) {}
+  bool Value() const noexcept { return value_; }
   void AppendJson(std::string& out) const override;
 
  private:
-  bool _value;
+  bool value_;
 };
 
 class JNull : public JValue {

@@ -52,11 +52,11 @@ double ParseDouble(std::string text) {
 }  // namespace
 
 int JsonLexer::Read() {
-  if (_stream) {
-    const auto c = _stream->rdbuf() ? _stream->rdbuf()->sbumpc() : std::char_traits<char>::eof();
+  if (stream_) {
+    const auto c = stream_->rdbuf() ? stream_->rdbuf()->sbumpc() : std::char_traits<char>::eof();
     return c == std::char_traits<char>::eof() ? kEnd : static_cast<unsigned char>(c);
   }
-  return _pos < _end ? *_pos++ : kEnd;
+  return pos_ < end_ ? *pos_++ : kEnd;
 }
 
 int JsonLexer::ReadCounted(int& endsRead) {
@@ -66,21 +66,21 @@ int JsonLexer::ReadCounted(int& endsRead) {
 }
 
 int JsonLexer::Finish(int token) {
-  _clearToken = true;
-  _state = State::INITIAL;
+  clearToken_ = true;
+  state_ = State::INITIAL;
   return token;
 }
 
 // The last byte read starts the next token.
 int JsonLexer::Reuse(int token) {
-  _woRead = true;
+  woRead_ = true;
   return Finish(token);
 }
 
 void JsonLexer::FlushHighSurrogate() {
-  if (_highSurrogate != 0) {
-    ExtensionMethods::AppendUtf8(_token, kReplacement);
-    _highSurrogate = 0;
+  if (highSurrogate_ != 0) {
+    ExtensionMethods::AppendUtf8(token_, kReplacement);
+    highSurrogate_ = 0;
   }
 }
 
@@ -91,130 +91,130 @@ void JsonLexer::ReadUnicodeEscape(int& endsRead) {
     if (digit < 0) throw InvalidJsonTokenException();
     unit = (unit << 4) | static_cast<char32_t>(digit);
   }
-  if (unit >= 0xDC00 && unit <= 0xDFFF && _highSurrogate != 0) {
-    ExtensionMethods::AppendUtf8(_token,
-                                 0x10000 + ((_highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
-    _highSurrogate = 0;
+  if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_ != 0) {
+    ExtensionMethods::AppendUtf8(token_,
+                                 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+    highSurrogate_ = 0;
     return;
   }
   FlushHighSurrogate();
   if (unit >= 0xD800 && unit <= 0xDBFF) {
-    _highSurrogate = unit;
+    highSurrogate_ = unit;
   } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    ExtensionMethods::AppendUtf8(_token, kReplacement);
+    ExtensionMethods::AppendUtf8(token_, kReplacement);
   } else {
-    ExtensionMethods::AppendUtf8(_token, unit);
+    ExtensionMethods::AppendUtf8(token_, unit);
   }
 }
 
 int JsonLexer::GetToken() {
-  if (_clearToken) {
-    _token.clear();
-    _clearToken = false;
+  if (clearToken_) {
+    token_.clear();
+    clearToken_ = false;
   }
   int endsRead = 0;
   for (;;) {
-    if (_woRead) {
-      _woRead = false;
+    if (woRead_) {
+      woRead_ = false;
     } else {
-      _r = ReadCounted(endsRead);
+      r_ = ReadCounted(endsRead);
     }
-    const int c = _r;
-    switch (_state) {
+    const int c = r_;
+    switch (state_) {
       case State::INITIAL:
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         if (c == '-') {
-          _token += '-';
-          _state = State::NUMBER;
+          token_ += '-';
+          state_ = State::NUMBER;
         } else if (c == '0') {
-          _token += '0';
-          _state = State::NUMBER2;
+          token_ += '0';
+          state_ = State::NUMBER2;
         } else if (c >= '1' && c <= '9') {
-          _token += static_cast<char>(c);
-          _state = State::NUMBER3;
+          token_ += static_cast<char>(c);
+          state_ = State::NUMBER3;
         } else if (c == '"') {
-          _state = State::STRING;
-          _nonAscii = false;
+          state_ = State::STRING;
+          nonAscii_ = false;
         } else if (c == 'f' || c == 'n' || c == 't') {
-          _token += static_cast<char>(c);
-          _state = State::WORD;
+          token_ += static_cast<char>(c);
+          state_ = State::WORD;
         } else {
-          if (c != kEnd) _token += static_cast<char>(c);
+          if (c != kEnd) token_ += static_cast<char>(c);
           return Finish(c);
         }
         break;
       case State::NUMBER:
         if (c == '0') {
-          _token += '0';
-          _state = State::NUMBER2;
+          token_ += '0';
+          state_ = State::NUMBER2;
         } else if (c >= '1' && c <= '9') {
-          _token += static_cast<char>(c);
-          _state = State::NUMBER3;
+          token_ += static_cast<char>(c);
+          state_ = State::NUMBER3;
         } else {
           return Reuse('-');
         }
         break;
       case State::NUMBER2:
       case State::NUMBER3:
-        if (IsDigit(c) && _state == State::NUMBER3) {
-          _token += static_cast<char>(c);
+        if (IsDigit(c) && state_ == State::NUMBER3) {
+          token_ += static_cast<char>(c);
         } else if (c == '.') {
-          _token += '.';
-          _state = State::NUMBER4;
+          token_ += '.';
+          state_ = State::NUMBER4;
         } else if (c == 'e' || c == 'E') {
-          _token += static_cast<char>(c);
-          _state = State::EXP;
+          token_ += static_cast<char>(c);
+          state_ = State::EXP;
         } else {
           return Reuse(TokenType::INTEGER);
         }
         break;
       case State::NUMBER4:
         if (IsDigit(c)) {
-          _token += static_cast<char>(c);
+          token_ += static_cast<char>(c);
         } else if (c == 'e' || c == 'E') {
-          _token += static_cast<char>(c);
-          _state = State::EXP;
+          token_ += static_cast<char>(c);
+          state_ = State::EXP;
         } else {
           return Reuse(TokenType::DOUBLE);
         }
         break;
       case State::EXP:
         if (c == '+' || c == '-') {
-          _token += static_cast<char>(c);
-          _state = State::EXP2;
+          token_ += static_cast<char>(c);
+          state_ = State::EXP2;
         } else if (IsDigit(c)) {
-          _token += static_cast<char>(c);
-          _state = State::EXP3;
+          token_ += static_cast<char>(c);
+          state_ = State::EXP3;
         } else {
           throw InvalidJsonTokenException();
         }
         break;
       case State::EXP2:
         if (!IsDigit(c)) throw InvalidJsonTokenException();
-        _token += static_cast<char>(c);
-        _state = State::EXP3;
+        token_ += static_cast<char>(c);
+        state_ = State::EXP3;
         break;
       case State::EXP3:
         if (!IsDigit(c)) return Reuse(TokenType::DOUBLE);
-        _token += static_cast<char>(c);
+        token_ += static_cast<char>(c);
         break;
       case State::STRING:
         if (c == '\\') {
-          _state = State::ESC;
+          state_ = State::ESC;
         } else if (c == '"') {
           FlushHighSurrogate();
-          if (_nonAscii) _token = ExtensionMethods::SanitizeUtf8(_token);
+          if (nonAscii_) token_ = ExtensionMethods::SanitizeUtf8(token_);
           return Finish(TokenType::STRING);
         } else if (c != kEnd) {
           FlushHighSurrogate();
-          if (c >= 0x80) _nonAscii = true;
-          _token += static_cast<char>(c);
+          if (c >= 0x80) nonAscii_ = true;
+          token_ += static_cast<char>(c);
         }
         break;
       case State::ESC: {
         if (c == 'u') {
           ReadUnicodeEscape(endsRead);
-          _state = State::STRING;
+          state_ = State::STRING;
           break;
         }
         char decoded;
@@ -243,18 +243,18 @@ int JsonLexer::GetToken() {
             throw InvalidJsonTokenException();
         }
         FlushHighSurrogate();
-        _token += decoded;
-        _state = State::STRING;
+        token_ += decoded;
+        state_ = State::STRING;
         break;
       }
       case State::WORD:
         if (c >= 'a' && c <= 'z') {
-          _token += static_cast<char>(c);
+          token_ += static_cast<char>(c);
           break;
         }
-        if (_token == "true") return Reuse(TokenType::TRUE);
-        if (_token == "false") return Reuse(TokenType::FALSE);
-        if (_token == "null") return Reuse(TokenType::NULL_);
+        if (token_ == "true") return Reuse(TokenType::TRUE);
+        if (token_ == "false") return Reuse(TokenType::FALSE);
+        if (token_ == "null") return Reuse(TokenType::NULL_);
         throw InvalidJsonTokenException();
     }
   }
@@ -269,11 +269,11 @@ Option<JValuePtr> JsonParser::Parse() {
   auto scalar = [this](int token) -> JValuePtr {
     switch (token) {
       case TokenType::INTEGER:
-        return std::make_shared<JInt>(ParseInteger(_lexer.Token()));
+        return std::make_shared<JInt>(ParseInteger(lexer_.Token()));
       case TokenType::DOUBLE:
-        return std::make_shared<JDouble>(ParseDouble(_lexer.Token()));
+        return std::make_shared<JDouble>(ParseDouble(lexer_.Token()));
       case TokenType::STRING:
-        return std::make_shared<JString>(_lexer.Token());
+        return std::make_shared<JString>(lexer_.Token());
       case TokenType::TRUE:
         return std::make_shared<JBool>(true);
       case TokenType::FALSE:
@@ -310,7 +310,7 @@ Option<JValuePtr> JsonParser::Parse() {
   };
 
   for (;;) {
-    const int token = _lexer.GetToken();
+    const int token = lexer_.GetToken();
     if (token == kEnd) return None;
     if (token == '}' || token == ']') {
       const bool closes = token == '}' ? state == State::FIELDS || state == State::VALUE2
@@ -329,7 +329,7 @@ Option<JValuePtr> JsonParser::Parse() {
         break;
       case State::FIELDS:
         if (token != TokenType::STRING) throw InvalidJsonFormatException();
-        names.push_back(_lexer.Token());
+        names.push_back(lexer_.Token());
         state = State::FIELDS2;
         break;
       case State::FIELDS2:

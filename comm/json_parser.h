@@ -52,12 +52,12 @@ struct TokenType {
 class JsonLexer {
  public:
   // Reads `stream` byte by byte; the stream must outlive the lexer.
-  explicit JsonLexer(std::istream& stream) noexcept : _stream(&stream) {}
+  explicit JsonLexer(std::istream& stream) noexcept : stream_(&stream) {}
   // Reads the bytes of `text`, which must outlive the lexer.
   explicit JsonLexer(std::string_view text) noexcept
-      : _pos(reinterpret_cast<const std::uint8_t*>(text.data())), _end(_pos + text.size()) {}
+      : pos_(reinterpret_cast<const std::uint8_t*>(text.data())), end_(pos_ + text.size()) {}
   explicit JsonLexer(std::span<const std::uint8_t> bytes) noexcept
-      : _pos(bytes.data()), _end(bytes.data() + bytes.size()) {}
+      : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
   // The next token's type or character code; -1 at the end of the stream. Throws
   // InvalidJsonTokenException for a malformed token and GeneralError "Invalid Read(watch dog
@@ -65,7 +65,7 @@ class JsonLexer {
   int GetToken();
   // The current token's text: the number's digits, the string's decoded text, the word or the
   // single character.
-  const std::string& Token() const noexcept { return _token; }
+  const std::string& Token() const noexcept { return token_; }
 
  private:
   enum class State {
@@ -90,17 +90,17 @@ class JsonLexer {
   int Finish(int token);
   int Reuse(int token);
 
-  std::istream* _stream = nullptr;
-  const std::uint8_t* _pos = nullptr;
-  const std::uint8_t* _end = nullptr;
+  std::istream* stream_ = nullptr;
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
 
-  std::string _token;
-  int _r = -1;
-  bool _woRead = false;
-  bool _clearToken = false;
-  State _state = State::INITIAL;
-  char32_t _highSurrogate = 0;  // a "\uD8xx" waiting for its low half
-  bool _nonAscii = false;       // the string holds bytes that must be checked as UTF-8
+  std::string token_;
+  int r_ = -1;
+  bool woRead_ = false;
+  bool clearToken_ = false;
+  State state_ = State::INITIAL;
+  char32_t highSurrogate_ = 0;  // a "\uD8xx" waiting for its low half
+  bool nonAscii_ = false;       // the string holds bytes that must be checked as UTF-8
 };
 
 class JsonParser {
@@ -108,9 +108,9 @@ class JsonParser {
   // The deepest nesting of objects and arrays that `Parse` accepts.
   static constexpr std::size_t MaxDepth = 1000;
 
-  explicit JsonParser(std::istream& stream) noexcept : _lexer(stream) {}
-  explicit JsonParser(std::string_view text) noexcept : _lexer(text) {}
-  explicit JsonParser(std::span<const std::uint8_t> bytes) noexcept : _lexer(bytes) {}
+  explicit JsonParser(std::istream& stream) noexcept : lexer_(stream) {}
+  explicit JsonParser(std::string_view text) noexcept : lexer_(text) {}
+  explicit JsonParser(std::span<const std::uint8_t> bytes) noexcept : lexer_(bytes) {}
 
   // The next top-level object; none when the stream ends before it closes. Throws
   // InvalidJsonTokenException, InvalidJsonFormatException (also for nesting deeper than
@@ -128,7 +128,7 @@ class JsonParser {
     ARRAY2 = 6
   };
 
-  JsonLexer _lexer;
+  JsonLexer lexer_;
 };
 
 }  // namespace Zuq::Comm

@@ -33,16 +33,16 @@ class WorkerMailbox final : public ControlAwareMailbox<InnerMessage> {
 // is neither lost nor warned about (which would log again, without end).
 class Hook final : public LogWorkerHook {
  public:
-  explicit Hook(std::shared_ptr<WorkerMailbox> mailbox) : _mailbox(std::move(mailbox)) {}
+  explicit Hook(std::shared_ptr<WorkerMailbox> mailbox) : mailbox_(std::move(mailbox)) {}
   void Tell(LogEvent event) override {
     InnerMessage envelope{nullptr, std::make_shared<const LogEventMessage>(std::move(event))};
-    if (!_mailbox->TryPost(envelope)) {
+    if (!mailbox_->TryPost(envelope)) {
       Logger::DispatchToAppenders(static_cast<const LogEventMessage&>(*envelope.Message).event);
     }
   }
 
  private:
-  const std::shared_ptr<WorkerMailbox> _mailbox;
+  const std::shared_ptr<WorkerMailbox> mailbox_;
 };
 
 struct WorkerState {

@@ -86,13 +86,13 @@ std::string FormatText(std::string_view format, std::span<const LogArg> args);
 class Logger {
  public:
   static LogLevel Level() noexcept {
-    return static_cast<LogLevel>(_level.load(std::memory_order_relaxed));
+    return static_cast<LogLevel>(level_.load(std::memory_order_relaxed));
   }
   static void Level(LogLevel level) noexcept {
-    _level.store(static_cast<int>(level), std::memory_order_relaxed);
+    level_.store(static_cast<int>(level), std::memory_order_relaxed);
   }
   static bool IsEnabled(LogLevel level) noexcept {
-    return static_cast<int>(level) >= _level.load(std::memory_order_relaxed);
+    return static_cast<int>(level) >= level_.load(std::memory_order_relaxed);
   }
 
   template <class... Args>
@@ -140,7 +140,7 @@ class Logger {
   static void WriteFormatted(LogLevel level, std::string_view format,
                              std::span<const Detail::LogArg> args);
 
-  static inline std::atomic<int> _level{static_cast<int>(LogLevel::Info)};
+  static inline std::atomic<int> level_{static_cast<int>(LogLevel::Info)};
 };
 
 }  // namespace Zuq::Comm

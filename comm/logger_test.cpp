@@ -20,23 +20,23 @@ using ::testing::MatchesRegex;
 // Keeps every event; its signature is given so tests can show replacement by signature.
 class Capture : public LogAppender {
  public:
-  explicit Capture(std::string signature = "Capture") : _signature(std::move(signature)) {}
-  std::string Signature() const override { return _signature; }
+  explicit Capture(std::string signature = "Capture") : signature_(std::move(signature)) {}
+  std::string Signature() const override { return signature_; }
   void DispatchEvent(const LogEvent& event) override {
     if (failWith) throw std::runtime_error(failWith);
-    std::lock_guard lock(_lock);
-    _lines.push_back(std::string(LevelName(event.Level)) + " " + event.Message);
+    std::lock_guard lock(lock_);
+    lines_.push_back(std::string(LevelName(event.Level)) + " " + event.Message);
   }
   std::vector<std::string> Lines() {
-    std::lock_guard lock(_lock);
-    return _lines;
+    std::lock_guard lock(lock_);
+    return lines_;
   }
   const char* failWith = nullptr;
 
  private:
-  std::string _signature;
-  std::mutex _lock;
-  std::vector<std::string> _lines;
+  std::string signature_;
+  std::mutex lock_;
+  std::vector<std::string> lines_;
 };
 
 // Counts how often its text form is taken.

@@ -35,18 +35,18 @@ class Mailbox {
   Mailbox(const Mailbox&) = delete;
   Mailbox& operator=(const Mailbox&) = delete;
 
-  bool Enabled() const { return _enable.load(std::memory_order_acquire); }
+  bool Enabled() const { return enable_.load(std::memory_order_acquire); }
 
   // Takes the oldest element without waiting.
   Option<T> Peek() {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     T v{};
     if (!TakeLocked(v)) return Option<T>::None;
     return Option<T>::Some(std::move(v));
   }
   // As Peek, with T{} for nothing there.
   T PeekN() {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     T v{};
     TakeLocked(v);
     return v;
@@ -54,14 +54,14 @@ class Mailbox {
 
   // Waits without limit for an element; T{} once the mailbox is found disabled.
   T BlockPeek() {
-    std::unique_lock lock(_lock);
+    std::unique_lock lock(lock_);
     T v{};
     while (Enabled()) {
       if (TakeLocked(v)) return v;
-      ++_waiting;
-      _ev.wait(lock, [this] { return _signalled; });
-      --_waiting;
-      _signalled = false;
+      ++waiting_;
+      ev_.wait(lock, [this] { return signalled_; });
+      --waiting_;
+      signalled_ = false;
     }
     return T{};
   }
@@ -69,16 +69,16 @@ class Mailbox {
   // Waits for an element at most `maxMs` milliseconds per wait; none when a wait timed out or the
   // mailbox was found disabled.
   Option<T> WaitPeek(int maxMs) {
-    std::unique_lock lock(_lock);
+    std::unique_lock lock(lock_);
     T v{};
     while (Enabled()) {
       if (TakeLocked(v)) return Option<T>::Some(std::move(v));
-      ++_waiting;
+      ++waiting_;
       const bool woken =
-          _ev.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return _signalled; });
-      --_waiting;
+          ev_.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return signalled_; });
+      --waiting_;
       if (!woken) break;
-      _signalled = false;
+      signalled_ = false;
     }
     return Option<T>::None;
   }
@@ -92,52 +92,52 @@ class Mailbox {
   bool TryPost(T& v) {
     bool wake;
     {
-      std::lock_guard lock(_lock);
+      std::lock_guard lock(lock_);
       // Tested under the lock, so that nothing slips in behind the freeze and clear at the end
       // of an actor's loop.
       if (!Enabled()) return false;
       PostLocked(std::move(v));
-      _signalled = true;
-      wake = _waiting > 0;
+      signalled_ = true;
+      wake = waiting_ > 0;
     }
-    if (wake) _ev.notify_one();
+    if (wake) ev_.notify_one();
     return true;
   }
 
   void Clear() {
-    std::lock_guard lock(_lock);
+    std::lock_guard lock(lock_);
     ClearLocked();
   }
 
   // Disables (true) or enables (false) posting, and wakes a waiting taker to look again.
   void Freeze(bool frozen) {
     {
-      std::lock_guard lock(_lock);
-      _enable.store(!frozen, std::memory_order_release);
-      _signalled = true;
+      std::lock_guard lock(lock_);
+      enable_.store(!frozen, std::memory_order_release);
+      signalled_ = true;
     }
-    _ev.notify_one();
+    ev_.notify_one();
   }
 
  protected:
   // The queue steps, run under the mailbox's lock; subclasses may keep more than one queue.
   virtual bool TakeLocked(T& out) {
-    if (_q.empty()) return false;
-    out = std::move(_q.front());
-    _q.pop_front();
+    if (q_.empty()) return false;
+    out = std::move(q_.front());
+    q_.pop_front();
     return true;
   }
-  virtual void PostLocked(T&& v) { _q.push_back(std::move(v)); }
-  virtual void ClearLocked() { _q.clear(); }
+  virtual void PostLocked(T&& v) { q_.push_back(std::move(v)); }
+  virtual void ClearLocked() { q_.clear(); }
 
-  std::deque<T> _q;
+  std::deque<T> q_;
 
  private:
-  std::mutex _lock;
-  std::condition_variable _ev;
-  bool _signalled = false;  // the auto-reset event's state, guarded by _lock
-  int _waiting = 0;         // takers asleep on the event, guarded by _lock: none, no signal
-  std::atomic<bool> _enable{true};
+  std::mutex lock_;
+  std::condition_variable ev_;
+  bool signalled_ = false;  // the auto-reset event's state, guarded by lock_
+  int waiting_ = 0;         // takers asleep on the event, guarded by lock_: none, no signal
+  std::atomic<bool> enable_{true};
 };
 
 // Keeps control messages in a queue of their own and hands them out first. T must offer
@@ -146,25 +146,25 @@ template <class T>
 class ControlAwareMailbox : public Mailbox<T> {
  protected:
   bool TakeLocked(T& out) override {
-    if (_cq.empty()) return Mailbox<T>::TakeLocked(out);
-    out = std::move(_cq.front());
-    _cq.pop_front();
+    if (cq_.empty()) return Mailbox<T>::TakeLocked(out);
+    out = std::move(cq_.front());
+    cq_.pop_front();
     return true;
   }
   void PostLocked(T&& v) override {
     if (v.IsControlMessage()) {
-      _cq.push_back(std::move(v));
+      cq_.push_back(std::move(v));
     } else {
       Mailbox<T>::PostLocked(std::move(v));
     }
   }
   void ClearLocked() override {
-    _cq.clear();
+    cq_.clear();
     Mailbox<T>::ClearLocked();
   }
 
  private:
-  std::deque<T> _cq;
+  std::deque<T> cq_;
 };
 
 }  // namespace Zuq::Comm

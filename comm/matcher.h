@@ -86,30 +86,30 @@ class Matcher {
   // A matcher on no message: no case but `Default` fits it.
   constexpr Matcher() noexcept = default;
   // A matcher on `message`, which must outlive the matcher.
-  constexpr explicit Matcher(const Msg& message) noexcept : _message(&message) {}
+  constexpr explicit Matcher(const Msg& message) noexcept : message_(&message) {}
   // A temporary message would be gone before the chain's cases run.
   explicit Matcher(Msg&&) = delete;
 
-  constexpr bool IsMatched() const noexcept { return _matched; }
+  constexpr bool IsMatched() const noexcept { return matched_; }
 
   template <class T, class F>
   Matcher Case(F&& action) const {
-    if (_matched || !Target()) return *this;
+    if (matched_ || !Target()) return *this;
     if constexpr (std::is_base_of_v<Comm::Object, T>) {
       const T* fit = dynamic_cast<const T*>(Target());
       if (!fit) return *this;
-      if (!Detail::IsNullAction(action)) Detail::Deliver<T>(action, *_message, *fit);
+      if (!Detail::IsNullAction(action)) Detail::Deliver<T>(action, *message_, *fit);
     } else {
       const auto* fit = dynamic_cast<const Boxed<T>*>(Target());
       if (!fit) return *this;
-      if (!Detail::IsNullAction(action)) Detail::Deliver<T>(action, *_message, fit->Value());
+      if (!Detail::IsNullAction(action)) Detail::Deliver<T>(action, *message_, fit->Value());
     }
     return Success();
   }
 
   template <class T, class F>
   Matcher CaseSome(F&& action) const {
-    if (_matched || !Target()) return *this;
+    if (matched_ || !Target()) return *this;
     const auto* fit = dynamic_cast<const Boxed<Option<T>>*>(Target());
     if (!fit || fit->Value().IsEmpty()) return *this;
     if constexpr (!std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t>) {
@@ -120,7 +120,7 @@ class Matcher {
 
   template <class T, class F>
   Matcher CaseNone(F&& action) const {
-    if (_matched || !Target()) return *this;
+    if (matched_ || !Target()) return *this;
     const auto* fit = dynamic_cast<const Boxed<Option<T>>*>(Target());
     if (!fit || fit->Value().NonEmpty()) return *this;
     if (!Detail::IsNullAction(action)) Detail::Call(action);
@@ -129,7 +129,7 @@ class Matcher {
 
   template <class F>
   Matcher Default(F&& action) const {
-    if (_matched) return *this;
+    if (matched_) return *this;
     if (!Detail::IsNullAction(action)) Detail::Call(action);
     return Success();
   }
@@ -137,13 +137,13 @@ class Matcher {
  private:
   friend struct Matched;
   struct MatchedTag {};
-  constexpr explicit Matcher(MatchedTag) noexcept : _matched(true) {}
+  constexpr explicit Matcher(MatchedTag) noexcept : matched_(true) {}
   static constexpr Matcher Success() noexcept { return Matcher(MatchedTag{}); }
 
-  const Object* Target() const noexcept { return _message ? _message->get() : nullptr; }
+  const Object* Target() const noexcept { return message_ ? message_->get() : nullptr; }
 
-  const Msg* _message = nullptr;
-  bool _matched = false;
+  const Msg* message_ = nullptr;
+  bool matched_ = false;
 };
 
 // The two shared results of a receive function that decides without a chain.

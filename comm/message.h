@@ -21,19 +21,19 @@ class Request : public Object {
   // {"timestamp": ..., "cmdid": ...}; a message with fields of its own adds them.
   virtual std::shared_ptr<JObject> ToJValue() const;
 
-  std::int64_t Timestamp() const { return _timestamp; }
-  void Timestamp(std::int64_t timestamp) { _timestamp = timestamp; }
+  std::int64_t Timestamp() const { return timestamp_; }
+  void Timestamp(std::int64_t timestamp) { timestamp_ = timestamp; }
   int Importance() const { return 1; }
 
  protected:
-  explicit Request(std::int64_t timestamp) : _timestamp(timestamp) {}
+  explicit Request(std::int64_t timestamp) : timestamp_(timestamp) {}
   // Reads Timestamp only: the decoder has already consumed the command id.
-  explicit Request(IO::ByteStringReader& reader) : _timestamp(reader.ReadLongLE()) {}
+  explicit Request(IO::ByteStringReader& reader) : timestamp_(reader.ReadLongLE()) {}
   Request(const Request&) = default;
   Request& operator=(const Request&) = default;
 
  private:
-  std::int64_t _timestamp;
+  std::int64_t timestamp_;
 };
 
 // The base of every server answer: the request header plus ResultStatus (2 bytes; 0 is
@@ -44,20 +44,20 @@ class Response : public Request {
   // The request's object plus "resultStatus".
   std::shared_ptr<JObject> ToJValue() const override;
 
-  std::int16_t ResultStatus() const { return _resultStatus; }
-  void ResultStatus(std::int16_t status) { _resultStatus = status; }
+  std::int16_t ResultStatus() const { return resultStatus_; }
+  void ResultStatus(std::int16_t status) { resultStatus_ = status; }
 
  protected:
   Response(std::int64_t timestamp, std::int16_t resultStatus)
-      : Request(timestamp), _resultStatus(resultStatus) {}
+      : Request(timestamp), resultStatus_(resultStatus) {}
   // Reads Timestamp then ResultStatus (the command id is already consumed).
   explicit Response(IO::ByteStringReader& reader)
-      : Request(reader), _resultStatus(reader.ReadShortLE()) {}
+      : Request(reader), resultStatus_(reader.ReadShortLE()) {}
   Response(const Response&) = default;
   Response& operator=(const Response&) = default;
 
  private:
-  std::int16_t _resultStatus;
+  std::int16_t resultStatus_;
 };
 
 }  // namespace Zuq::Comm

@@ -21,14 +21,14 @@ std::string FullText(const std::exception& e) {
 MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
     const IO::ByteString& received) {
   Outcome outcome;
-  if (_broken) {
+  if (broken_) {
     outcome.broken = true;
     return outcome;
   }
   std::vector<IO::Packet> packets;
   std::string failure;
   try {
-    if (auto completed = _packetReader.Pickup(received)) packets = std::move(*completed);
+    if (auto completed = packetReader_.Pickup(received)) packets = std::move(*completed);
   } catch (const IO::PacketStreamError& e) {
     packets = e.Completed();
     failure = e.what();
@@ -39,7 +39,7 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
     if (inner.IsEmpty()) continue;
     try {
       IO::ByteStringReader reader(inner->Body());
-      Option<std::shared_ptr<Response>> response = _decoder->DecodeResponse(reader);
+      Option<std::shared_ptr<Response>> response = decoder_->DecodeResponse(reader);
       if (response.NonEmpty() && *response) outcome.responses.push_back(*response);
     } catch (const std::exception& e) {
       failure = FullText(e);
@@ -48,14 +48,14 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
   }
   if (!failure.empty()) {
     Logger::Error("{0}", failure);
-    _broken = outcome.broken = true;
+    broken_ = outcome.broken = true;
   }
   return outcome;
 }
 
 MessageHandler::MessageHandler(std::shared_ptr<TcpHolder> tcp, ActorRefPtr dispatcher,
                                std::shared_ptr<Decoder> decoder)
-    : _tcp(std::move(tcp)), _dispatcher(std::move(dispatcher)), _reassembler(std::move(decoder)) {
+    : tcp_(std::move(tcp)), dispatcher_(std::move(dispatcher)), reassembler_(std::move(decoder)) {
   SetIsBackground(true);
 }
 
@@ -67,16 +67,16 @@ Matcher MessageHandler::Receive(const ActorRefPtr& sender, const Msg& message) {
 }
 
 void MessageHandler::OnBytes(const IO::ByteString& bytes) {
-  Reassembler::Outcome outcome = _reassembler.Pickup(bytes);
-  for (auto& response : outcome.responses) _dispatcher->Tell(Self(), std::move(response));
+  Reassembler::Outcome outcome = reassembler_.Pickup(bytes);
+  for (auto& response : outcome.responses) dispatcher_->Tell(Self(), std::move(response));
   if (outcome.broken) {
     // The stream cannot be resumed: drop the connection, which reports `Disconnected`.
-    _tcp->V().ForEach([](const std::shared_ptr<Tcp>& tcp) { tcp->Stop(); });
+    tcp_->V().ForEach([](const std::shared_ptr<Tcp>& tcp) { tcp->Stop(); });
   }
 }
 
 void MessageHandler::OnRequest(const Request& request) {
-  Option<std::shared_ptr<Tcp>> held = _tcp->V();
+  Option<std::shared_ptr<Tcp>> held = tcp_->V();
   if (held.IsEmpty() || !*held) return;  // no socket: the session's state decides what follows
   const std::shared_ptr<Tcp>& tcp = *held;
   // A request that cannot be written (a token or array too short) fails alone: it is logged and
@@ -97,14 +97,14 @@ void MessageHandler::OnSocketMessage(const ActorRefPtr& sender, SocketMessage ev
                                      const Msg& message) {
   if (event == SocketMessage::Disconnected) {
     // Forget the socket that dropped, but not the next one the session may already hold.
-    Option<std::shared_ptr<Tcp>> held = _tcp->V();
+    Option<std::shared_ptr<Tcp>> held = tcp_->V();
     if (held.NonEmpty() &&
         (!*held || (*held)->IsTerminated() || sender == *held || sender == (*held)->Delegate())) {
-      _tcp->V(Option<std::shared_ptr<Tcp>>::None);
+      tcp_->V(Option<std::shared_ptr<Tcp>>::None);
     }
     Stop();
   }
-  _dispatcher->Tell(Self(), message);
+  dispatcher_->Tell(Self(), message);
 }
 
 }  // namespace Zuq::Comm

@@ -34,7 +34,7 @@ class MessageHandler : public Actor {
   // is logged once, the responses decoded before it are still given, and nothing more is.
   class Reassembler {
    public:
-    explicit Reassembler(std::shared_ptr<Decoder> decoder) : _decoder(std::move(decoder)) {}
+    explicit Reassembler(std::shared_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
 
     struct Outcome {
       std::vector<std::shared_ptr<Response>> responses;
@@ -43,9 +43,9 @@ class MessageHandler : public Actor {
     Outcome Pickup(const IO::ByteString& received);
 
    private:
-    std::shared_ptr<Decoder> _decoder;
-    IO::PacketReader _packetReader;
-    bool _broken = false;
+    std::shared_ptr<Decoder> decoder_;
+    IO::PacketReader packetReader_;
+    bool broken_ = false;
   };
 
  private:
@@ -53,9 +53,9 @@ class MessageHandler : public Actor {
   void OnRequest(const Request& request);
   void OnSocketMessage(const ActorRefPtr& sender, SocketMessage event, const Msg& message);
 
-  std::shared_ptr<TcpHolder> _tcp;
-  ActorRefPtr _dispatcher;
-  Reassembler _reassembler;
+  std::shared_ptr<TcpHolder> tcp_;
+  ActorRefPtr dispatcher_;
+  Reassembler reassembler_;
 };
 
 }  // namespace Zuq::Comm

@@ -33,20 +33,20 @@ using Msg = std::shared_ptr<const Object>;
 template <class T>
 class Boxed final : public Object {
  public:
-  explicit Boxed(T value) : _value(std::move(value)) {}
-  const T& Value() const noexcept { return _value; }
+  explicit Boxed(T value) : value_(std::move(value)) {}
+  const T& Value() const noexcept { return value_; }
   std::string ToString() const override {
     if constexpr (requires(const T& v) {
                     { v.ToString() } -> std::convertible_to<std::string>;
                   }) {
-      return _value.ToString();
+      return value_.ToString();
     } else {
       return TypeName(typeid(T));
     }
   }
 
  private:
-  T _value;
+  T value_;
 };
 
 // A message made from `args`: a `T` when T is an `Object`, else a `Boxed<T>`.

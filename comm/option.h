@@ -67,46 +67,46 @@ class Option {
   constexpr Option(NoValue) noexcept {}
   constexpr Option(std::nullopt_t) noexcept {}
   // Holds `value`, whatever it is (a null pointer included).
-  constexpr explicit Option(T value) : _v(std::move(value)) {}
+  constexpr explicit Option(T value) : v_(std::move(value)) {}
 
   // Always an option holding `value`, a null pointer included.
   static constexpr Option Some(T value) { return Option(std::move(value)); }
 
-  constexpr bool IsEmpty() const noexcept { return !_v.has_value(); }
-  constexpr bool NonEmpty() const noexcept { return _v.has_value(); }
-  constexpr explicit operator bool() const noexcept { return _v.has_value(); }
+  constexpr bool IsEmpty() const noexcept { return !v_.has_value(); }
+  constexpr bool NonEmpty() const noexcept { return v_.has_value(); }
+  constexpr explicit operator bool() const noexcept { return v_.has_value(); }
 
   // The value; throws std::out_of_range on the empty option.
   constexpr const T& Get() const& {
-    if (!_v) throw std::out_of_range("Option.Get on an empty option");
-    return *_v;
+    if (!v_) throw std::out_of_range("Option.Get on an empty option");
+    return *v_;
   }
   constexpr T Get() && {
-    if (!_v) throw std::out_of_range("Option.Get on an empty option");
-    return std::move(*_v);
+    if (!v_) throw std::out_of_range("Option.Get on an empty option");
+    return std::move(*v_);
   }
   // Unchecked access, for code that has just tested NonEmpty.
-  constexpr const T& operator*() const& noexcept { return *_v; }
-  constexpr T&& operator*() && noexcept { return std::move(*_v); }
-  constexpr const T* operator->() const noexcept { return &*_v; }
+  constexpr const T& operator*() const& noexcept { return *v_; }
+  constexpr T&& operator*() && noexcept { return std::move(*v_); }
+  constexpr const T* operator->() const noexcept { return &*v_; }
 
-  constexpr T GetOrElse(T other) const& { return _v ? *_v : std::move(other); }
-  constexpr T GetOrElse(T other) && { return _v ? std::move(*_v) : std::move(other); }
+  constexpr T GetOrElse(T other) const& { return v_ ? *v_ : std::move(other); }
+  constexpr T GetOrElse(T other) && { return v_ ? std::move(*v_) : std::move(other); }
   // The value, or `orElse()` when empty; `orElse` is not called when there is a value.
   template <class F>
   requires std::invocable<F&> &&(!std::convertible_to<F, T>)constexpr T
       GetOrElse(F&& orElse) const& {
-    return _v ? *_v : static_cast<T>(std::invoke(orElse));
+    return v_ ? *v_ : static_cast<T>(std::invoke(orElse));
   }
   template <class F>
   requires std::invocable<F&> &&(!std::convertible_to<F, T>)constexpr T GetOrElse(F&& orElse) && {
-    return _v ? std::move(*_v) : static_cast<T>(std::invoke(orElse));
+    return v_ ? std::move(*v_) : static_cast<T>(std::invoke(orElse));
   }
 
   // Calls `action` with the value, when there is one.
   template <class F>
   constexpr void ForEach(F&& action) const {
-    if (_v) std::invoke(action, *_v);
+    if (v_) std::invoke(action, *v_);
   }
 
   // `Some(f(value))` (empty when f gives a null pointer), or empty without calling f.
@@ -114,8 +114,8 @@ class Option {
   constexpr auto Map(F&& f) const
       -> Option<std::remove_cvref_t<std::invoke_result_t<F&, const T&>>> {
     using U = std::remove_cvref_t<std::invoke_result_t<F&, const T&>>;
-    if (!_v) return Option<U>();
-    U result = std::invoke(f, *_v);
+    if (!v_) return Option<U>();
+    U result = std::invoke(f, *v_);
     if (Detail::IsNull(result)) return Option<U>();
     return Option<U>(std::move(result));
   }
@@ -123,11 +123,11 @@ class Option {
   friend constexpr bool operator==(const Option& o, NoneType) noexcept { return o.IsEmpty(); }
   friend constexpr bool operator==(const Option& a,
                                    const Option& b) requires std::equality_comparable<T> {
-    return a._v == b._v;
+    return a.v_ == b.v_;
   }
 
  private:
-  std::optional<T> _v;
+  std::optional<T> v_;
 };
 
 template <class T>

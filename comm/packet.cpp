@@ -50,7 +50,7 @@ constexpr std::size_t MaxBodySlices = 4;
 }  // namespace
 
 Packet::Packet(ByteString body, bool encrypted)
-    : _bytes(std::move(body)), _encrypted(encrypted), _crc(CalcCrc(_bytes)) {}
+    : bytes_(std::move(body)), encrypted_(encrypted), crc_(CalcCrc(bytes_)) {}
 
 std::int16_t Packet::CalcCrc(const ByteString& bytes) {
   std::uint16_t sum = 0;
@@ -64,27 +64,27 @@ std::int16_t Packet::CalcCrc(std::span<const std::uint8_t> bytes) {
 }
 
 ByteString Packet::ToByteString() const {
-  auto length = static_cast<std::int64_t>(_bytes.Length());
+  auto length = static_cast<std::int64_t>(bytes_.Length());
   // The length field and the checksum share one small chunk; the body is not copied.
   std::array<std::uint8_t, VLong::MaxBytes + 2> ends{};
   std::size_t n =
-      VLong::Encode(_encrypted ? -length : length,
+      VLong::Encode(encrypted_ ? -length : length,
                     std::span<std::uint8_t, VLong::MaxBytes>(ends.data(), VLong::MaxBytes));
-  auto crc = static_cast<std::uint16_t>(_crc);
+  auto crc = static_cast<std::uint16_t>(crc_);
   ends[n] = static_cast<std::uint8_t>(crc & 0xFF);
   ends[n + 1] = static_cast<std::uint8_t>(crc >> 8);
   ByteString chunk = ByteString::CopyOf(std::span<const std::uint8_t>(ends.data(), n + 2));
-  return chunk.Slice(0, n) + _bytes + chunk.Slice(n, n + 2);
+  return chunk.Slice(0, n) + bytes_ + chunk.Slice(n, n + 2);
 }
 
 Packet Packet::Encode(const PacketCipher& cipher) const {
-  if (_encrypted) return *this;
+  if (encrypted_) return *this;
   return Packet(cipher.Encrypt(ToByteString()), true);
 }
 
 Option<Packet> Packet::Decode(const PacketCipher& cipher) const {
-  if (!_encrypted) return Option<Packet>(*this);
-  ByteStringReader reader(cipher.Decrypt(_bytes));
+  if (!encrypted_) return Option<Packet>(*this);
+  ByteStringReader reader(cipher.Decrypt(bytes_));
   auto length = VLong::TryRead(reader);
   if (!length) return None;
   std::uint64_t n = Magnitude(*length);
@@ -98,34 +98,34 @@ Option<Packet> Packet::Decode(const PacketCipher& cipher) const {
 }
 
 void PacketReader::Fail(std::string message, std::vector<Packet> completed) {
-  _failure = Option<std::string>(message);
-  _previousBytes = ByteString();
+  failure_ = Option<std::string>(message);
+  previousBytes_ = ByteString();
   throw PacketStreamError(message, std::move(completed));
 }
 
 Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
-  if (_failure) throw PacketStreamError(*_failure, {});
-  _previousBytes.Add(received);
+  if (failure_) throw PacketStreamError(*failure_, {});
+  previousBytes_.Add(received);
   // A long frame may arrive in many small pieces: wait without rereading what is held.
-  if (_state == 1 && _previousBytes.Length() < _length + 2) return None;
-  ByteStringReader reader(_previousBytes);
+  if (state_ == 1 && previousBytes_.Length() < length_ + 2) return None;
+  ByteStringReader reader(previousBytes_);
   std::vector<Packet> packets;
   for (;;) {
-    if (_state == 1) {
+    if (state_ == 1) {
       std::size_t remaining = reader.Length();
-      if (remaining < 2 || _length > remaining - 2) break;
-      ByteString body = reader.ReadByteString(_length);
+      if (remaining < 2 || length_ > remaining - 2) break;
+      ByteString body = reader.ReadByteString(length_);
       // A frame that trickled in over many pieces is gathered into one chunk (at most 5000
       // bytes), so that what reads it later does not walk a long slice list.
       if (body.Parts().size() > MaxBodySlices) body = ByteString(body.ToArray());
       std::int16_t crc = reader.ReadShortLE();
-      _state = 0;
+      state_ = 0;
       std::int16_t computed = Packet::CalcCrc(body);
       if (crc != computed) {
         Fail("Packet CRC unmatched " + std::to_string(crc) + " <=> " + std::to_string(computed),
              std::move(packets));
       }
-      packets.push_back(Packet(std::move(body), _encrypted, computed));
+      packets.push_back(Packet(std::move(body), encrypted_, computed));
     } else {
       auto length = VLong::TryRead(reader);
       if (!length) break;  // the field is incomplete: keep all of it for the next call
@@ -133,12 +133,12 @@ Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
       if (n > static_cast<std::uint64_t>(Packet::MAX_PACKET_SIZE)) {
         Fail("Invalid Packet Length:Too Long => " + std::to_string(n), std::move(packets));
       }
-      _encrypted = *length < 0;
-      _length = static_cast<std::size_t>(n);
-      _state = 1;
+      encrypted_ = *length < 0;
+      length_ = static_cast<std::size_t>(n);
+      state_ = 1;
     }
   }
-  _previousBytes = _previousBytes.Drop(reader.Position());
+  previousBytes_ = previousBytes_.Drop(reader.Position());
   if (packets.empty()) return None;
   return Option<std::vector<Packet>>(std::move(packets));
 }

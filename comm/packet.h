@@ -38,10 +38,10 @@ class Packet {
   // Stores the body and computes its checksum.
   Packet(ByteString body, bool encrypted);
 
-  const ByteString& Body() const { return _bytes; }
-  std::size_t Length() const { return _bytes.Length(); }
-  bool Encrypted() const { return _encrypted; }
-  std::int16_t Crc() const { return _crc; }
+  const ByteString& Body() const { return bytes_; }
+  std::size_t Length() const { return bytes_.Length(); }
+  bool Encrypted() const { return encrypted_; }
+  std::int16_t Crc() const { return crc_; }
 
   // The complement of the 16-bit sum of the bytes taken as signed 8-bit values; an empty
   // body gives FFFF (-1).
@@ -58,17 +58,17 @@ class Packet {
   Option<Packet> Decode(const PacketCipher& cipher) const;
 
   friend bool operator==(const Packet& a, const Packet& b) {
-    return a._encrypted == b._encrypted && a._bytes == b._bytes;
+    return a.encrypted_ == b.encrypted_ && a.bytes_ == b.bytes_;
   }
 
  private:
   friend class PacketReader;
   Packet(ByteString body, bool encrypted, std::int16_t crc)
-      : _bytes(std::move(body)), _encrypted(encrypted), _crc(crc) {}
+      : bytes_(std::move(body)), encrypted_(encrypted), crc_(crc) {}
 
-  ByteString _bytes;
-  bool _encrypted;
-  std::int16_t _crc;
+  ByteString bytes_;
+  bool encrypted_;
+  std::int16_t crc_;
 };
 
 // A broken byte stream: an outer checksum that does not match ("Packet CRC unmatched 119 <=>
@@ -78,11 +78,11 @@ class Packet {
 class PacketStreamError : public GeneralError {
  public:
   PacketStreamError(const std::string& message, std::vector<Packet> completed)
-      : GeneralError(message), _completed(std::move(completed)) {}
-  const std::vector<Packet>& Completed() const { return _completed; }
+      : GeneralError(message), completed_(std::move(completed)) {}
+  const std::vector<Packet>& Completed() const { return completed_; }
 
  private:
-  std::vector<Packet> _completed;
+  std::vector<Packet> completed_;
 };
 
 // Reassembles outer frames from a TCP byte stream that arrives in pieces of any size.
@@ -98,11 +98,11 @@ class PacketReader {
  private:
   [[noreturn]] void Fail(std::string message, std::vector<Packet> completed);
 
-  std::int32_t _state = 0;  // 0: expecting a length field; 1: waiting for body and checksum
-  std::size_t _length = 0;
-  bool _encrypted = false;
-  ByteString _previousBytes;
-  Option<std::string> _failure;
+  std::int32_t state_ = 0;  // 0: expecting a length field; 1: waiting for body and checksum
+  std::size_t length_ = 0;
+  bool encrypted_ = false;
+  ByteString previousBytes_;
+  Option<std::string> failure_;
 };
 
 }  // namespace Zuq::Comm::IO

@@ -36,9 +36,9 @@ float Float3::Length() const {
 
 std::shared_ptr<JObject> IntPosition3::ToJValue() const {
   auto object = std::make_shared<JObject>();
-  object->Add("x", std::make_shared<JInt>(_x));
-  object->Add("y", std::make_shared<JInt>(_y));
-  object->Add("z", std::make_shared<JInt>(_z));
+  object->Add("x", std::make_shared<JInt>(x_));
+  object->Add("y", std::make_shared<JInt>(y_));
+  object->Add("z", std::make_shared<JInt>(z_));
   return object;
 }
 
@@ -50,41 +50,41 @@ IntPosition3 IntPosition3::FromJValue(const JObject& object) {
 }
 
 IntPosition3::IntPosition3(IO::ByteStringReader& reader)
-    : _x(reader.ReadIntLE()), _y(reader.ReadIntLE()), _z(reader.ReadIntLE()) {}
+    : x_(reader.ReadIntLE()), y_(reader.ReadIntLE()), z_(reader.ReadIntLE()) {}
 
 Float3 IntPosition3::ToFloat3() const {
-  return {static_cast<float>(_x), static_cast<float>(_y), static_cast<float>(_z)};
+  return {static_cast<float>(x_), static_cast<float>(y_), static_cast<float>(z_)};
 }
 
 IO::ByteString IntPosition3::ToByteString() const {
-  return ByteStringHelper::LE::IntToByteString(_x) + ByteStringHelper::LE::IntToByteString(_y) +
-         ByteStringHelper::LE::IntToByteString(_z);
+  return ByteStringHelper::LE::IntToByteString(x_) + ByteStringHelper::LE::IntToByteString(y_) +
+         ByteStringHelper::LE::IntToByteString(z_);
 }
 
 AreaUserPosition::AreaUserPosition(std::int64_t userId, std::shared_ptr<Position<std::int32_t>> pos,
                                    std::int16_t pose, std::int16_t equipVersion,
                                    std::int64_t exParam)
-    : _userId(userId),
-      _pos(std::move(pos)),
-      _pose(pose),
-      _equipVersion(equipVersion),
-      _exParam(exParam) {}
+    : userId_(userId),
+      pos_(std::move(pos)),
+      pose_(pose),
+      equipVersion_(equipVersion),
+      exParam_(exParam) {}
 
 AreaUserPosition::AreaUserPosition(IO::ByteStringReader& reader)
-    : _userId(reader.ReadLongLE()),
-      _pos(std::make_shared<IntPosition3>(reader)),
-      _pose(reader.ReadShortLE()),
-      _equipVersion(reader.ReadShortLE()),
-      _exParam(reader.ReadLongLE()) {}
+    : userId_(reader.ReadLongLE()),
+      pos_(std::make_shared<IntPosition3>(reader)),
+      pose_(reader.ReadShortLE()),
+      equipVersion_(reader.ReadShortLE()),
+      exParam_(reader.ReadLongLE()) {}
 
 std::shared_ptr<JObject> AreaUserPosition::ToJValue() const {
-  if (!_pos) throw GeneralError("AreaUserPosition without a position");
+  if (!pos_) throw GeneralError("AreaUserPosition without a position");
   auto object = std::make_shared<JObject>();
-  object->Add("userid", std::make_shared<JInt>(_userId));
-  object->Add("pos", _pos->ToJValue());
-  object->Add("pose", std::make_shared<JInt>(_pose));
-  object->Add("equipVersion", std::make_shared<JInt>(_equipVersion));
-  object->Add("exParam", std::make_shared<JInt>(_exParam));
+  object->Add("userid", std::make_shared<JInt>(userId_));
+  object->Add("pos", pos_->ToJValue());
+  object->Add("pose", std::make_shared<JInt>(pose_));
+  object->Add("equipVersion", std::make_shared<JInt>(equipVersion_));
+  object->Add("exParam", std::make_shared<JInt>(exParam_));
   return object;
 }
 
@@ -99,11 +99,11 @@ AreaUserPosition AreaUserPosition::FromJValue(const JObject& object) {
 }
 
 IO::ByteString AreaUserPosition::ToByteString() const {
-  if (!_pos) throw GeneralError("AreaUserPosition without a position");
-  return ByteStringHelper::LE::LongToByteString(_userId) + _pos->ToByteString() +
-         ByteStringHelper::LE::ShortToByteString(_pose) +
-         ByteStringHelper::LE::ShortToByteString(_equipVersion) +
-         ByteStringHelper::LE::LongToByteString(_exParam);
+  if (!pos_) throw GeneralError("AreaUserPosition without a position");
+  return ByteStringHelper::LE::LongToByteString(userId_) + pos_->ToByteString() +
+         ByteStringHelper::LE::ShortToByteString(pose_) +
+         ByteStringHelper::LE::ShortToByteString(equipVersion_) +
+         ByteStringHelper::LE::LongToByteString(exParam_);
 }
 
 }  // namespace Zuq::Comm

@@ -39,16 +39,16 @@ class Position {
 // Wire form (12 bytes): x, y, z as int32.
 class IntPosition3 final : public Position<std::int32_t> {
  public:
-  IntPosition3(std::int32_t x, std::int32_t y, std::int32_t z) : _x(x), _y(y), _z(z) {}
+  IntPosition3(std::int32_t x, std::int32_t y, std::int32_t z) : x_(x), y_(y), z_(z) {}
   // Reads the 12 bytes; throws OutOfRangeError when fewer remain.
   explicit IntPosition3(IO::ByteStringReader& reader);
 
-  std::int32_t X() const override { return _x; }
-  void X(std::int32_t x) override { _x = x; }
-  std::int32_t Y() const override { return _y; }
-  void Y(std::int32_t y) override { _y = y; }
-  std::int32_t Z() const override { return _z; }
-  void Z(std::int32_t z) override { _z = z; }
+  std::int32_t X() const override { return x_; }
+  void X(std::int32_t x) override { x_ = x; }
+  std::int32_t Y() const override { return y_; }
+  void Y(std::int32_t y) override { y_ = y; }
+  std::int32_t Z() const override { return z_; }
+  void Z(std::int32_t z) override { z_ = z; }
   // {"x": ..., "y": ..., "z": ...}
   std::shared_ptr<JObject> ToJValue() const override;
   // Reads "x", "y" and "z"; throws GeneralError "parameter x not found" or "Invalid JSON type
@@ -59,11 +59,11 @@ class IntPosition3 final : public Position<std::int32_t> {
   std::int32_t Size() const override { return 12; }
 
   friend bool operator==(const IntPosition3& a, const IntPosition3& b) {
-    return a._x == b._x && a._y == b._y && a._z == b._z;
+    return a.x_ == b.x_ && a.y_ == b.y_ && a.z_ == b.z_;
   }
 
  private:
-  std::int32_t _x, _y, _z;
+  std::int32_t x_, y_, z_;
 };
 
 template <class T>
@@ -84,16 +84,16 @@ class AreaUserPosition {
   // Reads the 32 bytes in wire order, the position as an IntPosition3.
   explicit AreaUserPosition(IO::ByteStringReader& reader);
 
-  std::int64_t UserId() const { return _userId; }
-  void UserId(std::int64_t v) { _userId = v; }
-  const std::shared_ptr<Position<std::int32_t>>& Pos() const { return _pos; }
-  void Pos(std::shared_ptr<Position<std::int32_t>> v) { _pos = std::move(v); }
-  std::int16_t Pose() const { return _pose; }
-  void Pose(std::int16_t v) { _pose = v; }
-  std::int16_t EquipVersion() const { return _equipVersion; }
-  void EquipVersion(std::int16_t v) { _equipVersion = v; }
-  std::int64_t ExParam() const { return _exParam; }
-  void ExParam(std::int64_t v) { _exParam = v; }
+  std::int64_t UserId() const { return userId_; }
+  void UserId(std::int64_t v) { userId_ = v; }
+  const std::shared_ptr<Position<std::int32_t>>& Pos() const { return pos_; }
+  void Pos(std::shared_ptr<Position<std::int32_t>> v) { pos_ = std::move(v); }
+  std::int16_t Pose() const { return pose_; }
+  void Pose(std::int16_t v) { pose_ = v; }
+  std::int16_t EquipVersion() const { return equipVersion_; }
+  void EquipVersion(std::int16_t v) { equipVersion_ = v; }
+  std::int64_t ExParam() const { return exParam_; }
+  void ExParam(std::int64_t v) { exParam_ = v; }
 
   IO::ByteString ToByteString() const;
   // {"userid", "pos", "pose", "equipVersion", "exParam"}, in that order.
@@ -103,11 +103,11 @@ class AreaUserPosition {
   static AreaUserPosition FromJValue(const JObject& object);
 
  private:
-  std::int64_t _userId;
-  std::shared_ptr<Position<std::int32_t>> _pos;
-  std::int16_t _pose;
-  std::int16_t _equipVersion;
-  std::int64_t _exParam;
+  std::int64_t userId_;
+  std::shared_ptr<Position<std::int32_t>> pos_;
+  std::int16_t pose_;
+  std::int16_t equipVersion_;
+  std::int64_t exParam_;
 };
 
 // A request that carries one user's position.

@@ -49,31 +49,31 @@ std::string SocketActor::FailureText(const std::exception& e) {
 }
 
 ActorRefPtr SocketActor::Handler() const {
-  std::lock_guard lock(_refsMutex);
-  return _handler;
+  std::lock_guard lock(refsMutex_);
+  return handler_;
 }
 
 void SocketActor::SetHandler(ActorRefPtr handler) {
   std::shared_ptr<ISocketDelegate> delegate;
   {
-    std::lock_guard lock(_refsMutex);
-    delegate = _delegate;
-    if (!delegate) _handler = std::move(handler);
+    std::lock_guard lock(refsMutex_);
+    delegate = delegate_;
+    if (!delegate) handler_ = std::move(handler);
   }
   if (delegate) delegate->SetHandler(std::move(handler));
 }
 
 std::shared_ptr<ISocketDelegate> SocketActor::Delegate() const {
-  std::lock_guard lock(_refsMutex);
-  return _delegate;
+  std::lock_guard lock(refsMutex_);
+  return delegate_;
 }
 
 void SocketActor::SetDelegate(std::shared_ptr<ISocketDelegate> delegate) {
   ActorRefPtr handler;
   {
-    std::lock_guard lock(_refsMutex);
-    _delegate = delegate;
-    handler = _handler;
+    std::lock_guard lock(refsMutex_);
+    delegate_ = delegate;
+    handler = handler_;
   }
   if (delegate) {
     delegate->SetSocket(shared_from_this());
@@ -82,31 +82,31 @@ void SocketActor::SetDelegate(std::shared_ptr<ISocketDelegate> delegate) {
 }
 
 std::optional<IPEndPoint> SocketActor::EndPoint() const {
-  std::lock_guard lock(_refsMutex);
-  return _endPoint;
+  std::lock_guard lock(refsMutex_);
+  return endPoint_;
 }
 
 void SocketActor::SetEndPoint(IPEndPoint endPoint) {
-  std::lock_guard lock(_refsMutex);
-  _endPoint = std::move(endPoint);
+  std::lock_guard lock(refsMutex_);
+  endPoint_ = std::move(endPoint);
 }
 
 SocketActor::Target SocketActor::StoredTarget() const {
-  std::lock_guard lock(_refsMutex);
-  return {_endPoint, _host, _port};
+  std::lock_guard lock(refsMutex_);
+  return {endPoint_, host_, port_};
 }
 
 ActorRefPtr SocketActor::Next() const {
-  std::lock_guard lock(_refsMutex);
-  if (_delegate) return _delegate;
-  return _handler;
+  std::lock_guard lock(refsMutex_);
+  if (delegate_) return delegate_;
+  return handler_;
 }
 
 void SocketActor::Start(std::string host, std::int32_t port) {
   {
-    std::lock_guard lock(_refsMutex);
-    _host = std::move(host);
-    _port = port;
+    std::lock_guard lock(refsMutex_);
+    host_ = std::move(host);
+    port_ = port;
   }
   Start();
 }
@@ -117,23 +117,23 @@ void SocketActor::Start(IPEndPoint endPoint) {
 }
 
 void SocketActor::Start() {
-  if (_started.exchange(true) && !_stopOnce) {
+  if (started_.exchange(true) && !stopOnce_) {
     Logger::Warn("{0} Socket:already started", Kind());
     return;
   }
-  _stopOnce = false;
-  _isTerminated = false;
+  stopOnce_ = false;
+  isTerminated_ = false;
   Clear();
   Freeze(false);
   InitializeSocket();
 }
 
 void SocketActor::Stop() {
-  if (_stopOnce.exchange(true)) {
+  if (stopOnce_.exchange(true)) {
     JoinIo();  // stopped already (perhaps by its own thread, still ending)
     return;
   }
-  _isTerminated = true;
+  isTerminated_ = true;
   Freeze(true);
   try {
     PostStop();
@@ -147,13 +147,13 @@ void SocketActor::Stop() {
 }
 
 void SocketActor::Deliver(const Msg& message) {
-  std::lock_guard delivering(_deliveryMutex);
-  if (_isTerminated) return;
+  std::lock_guard delivering(deliveryMutex_);
+  if (isTerminated_) return;
   if (ActorRefPtr next = Next()) next->Tell(shared_from_this(), message);
 }
 
 void SocketActor::DeliverDisconnected() {
-  std::lock_guard delivering(_deliveryMutex);
+  std::lock_guard delivering(deliveryMutex_);
   if (ActorRefPtr next = Next()) {
     next->Tell(shared_from_this(), SocketMessages::Box(SocketMessage::Disconnected));
   }

@@ -75,7 +75,7 @@ class SocketActor : public ContextActorRef {
   void SetDelegate(std::shared_ptr<ISocketDelegate> delegate);
   std::optional<IPEndPoint> EndPoint() const;
   void SetEndPoint(IPEndPoint endPoint);
-  bool IsTerminated() const { return _isTerminated.load(); }
+  bool IsTerminated() const { return isTerminated_.load(); }
 
   // Starts with the given target (or the stored one). A stopped socket may start again with a
   // fresh OS socket; a running one ignores the call with a warning.
@@ -93,7 +93,7 @@ class SocketActor : public ContextActorRef {
   using ActorRef::Tell;
 
  protected:
-  explicit SocketActor(ActorRefPtr handler) : _handler(std::move(handler)) {}
+  explicit SocketActor(ActorRefPtr handler) : handler_(std::move(handler)) {}
 
   // "TCP" or "UDP", for log lines.
   virtual const char* Kind() const = 0;
@@ -120,21 +120,21 @@ class SocketActor : public ContextActorRef {
   // "<failure type>: <message>", naming the kind of failure as the log line must.
   static std::string FailureText(const std::exception& e);
 
-  std::atomic<bool> _isTerminated{false};
+  std::atomic<bool> isTerminated_{false};
 
  private:
-  mutable std::mutex _refsMutex;  // guards the fields below up to _port
-  ActorRefPtr _handler;
-  std::shared_ptr<ISocketDelegate> _delegate;
-  std::optional<IPEndPoint> _endPoint;
-  std::string _host;
-  std::int32_t _port = 0;
+  mutable std::mutex refsMutex_;  // guards the fields below up to port_
+  ActorRefPtr handler_;
+  std::shared_ptr<ISocketDelegate> delegate_;
+  std::optional<IPEndPoint> endPoint_;
+  std::string host_;
+  std::int32_t port_ = 0;
 
-  std::atomic<bool> _started{false};
-  std::atomic<bool> _stopOnce{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stopOnce_{false};
   // Held while an event is told, so nothing reaches the next receiver after `Disconnected`;
   // re-entrant because a receiver may stop the socket from inside an event.
-  std::recursive_mutex _deliveryMutex;
+  std::recursive_mutex deliveryMutex_;
 };
 
 }  // namespace Zuq::Comm

@@ -26,33 +26,33 @@ std::string ErrorText(int code) {
 
 SocketIo::~SocketIo() {
   Abort();
-  std::lock_guard lock(_threadMutex);
-  JoinOrReap(_thread);
+  std::lock_guard lock(threadMutex_);
+  JoinOrReap(thread_);
 }
 
 void SocketIo::Join() {
-  if (_ioThreadId.load() == std::this_thread::get_id()) return;
-  std::lock_guard lock(_threadMutex);
-  if (_thread.joinable()) _thread.join();
+  if (ioThreadId_.load() == std::this_thread::get_id()) return;
+  std::lock_guard lock(threadMutex_);
+  if (thread_.joinable()) thread_.join();
 }
 
 void SocketIo::Start(Target target, Options options, Listener& listener,
                      std::shared_ptr<void> keepAlive) {
-  std::lock_guard threadLock(_threadMutex);
-  JoinOrReap(_thread);  // an earlier attempt has ended or was aborted
+  std::lock_guard threadLock(threadMutex_);
+  JoinOrReap(thread_);  // an earlier attempt has ended or was aborted
   {
-    std::lock_guard lock(_fdMutex);
-    _aborted = false;
-    _wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::lock_guard lock(fdMutex_);
+    aborted_ = false;
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
-  _thread = std::thread([this, target = std::move(target), options, &listener,
+  thread_ = std::thread([this, target = std::move(target), options, &listener,
                          keepAlive = std::move(keepAlive)]() mutable {
-    _ioThreadId = std::this_thread::get_id();
+    ioThreadId_ = std::this_thread::get_id();
     Run(std::move(target), options, listener);
     {
-      std::lock_guard lock(_fdMutex);
-      close(_wake);
-      _wake = -1;
+      std::lock_guard lock(fdMutex_);
+      close(wake_);
+      wake_ = -1;
     }
     // Releasing the owner may destroy it (and this object) on this thread; that is the last
     // thing the thread does, and the destructor hands the thread to the reaper.
@@ -61,30 +61,30 @@ void SocketIo::Start(Target target, Options options, Listener& listener,
 }
 
 bool SocketIo::Aborted() {
-  std::lock_guard lock(_fdMutex);
-  return _aborted;
+  std::lock_guard lock(fdMutex_);
+  return aborted_;
 }
 
 void SocketIo::Abort() {
-  std::lock_guard lock(_fdMutex);
-  if (_aborted) return;
-  _aborted = true;
-  if (_fd >= 0) shutdown(_fd, SHUT_RDWR);
-  if (_wake >= 0) {
+  std::lock_guard lock(fdMutex_);
+  if (aborted_) return;
+  aborted_ = true;
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+  if (wake_ >= 0) {
     std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(_wake, &one, sizeof one);
+    [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
   }
 }
 
 bool SocketIo::Send(std::span<const std::uint8_t> bytes, std::string* error) {
-  std::lock_guard sending(_sendMutex);
-  if (!_connected || _fd < 0) {
+  std::lock_guard sending(sendMutex_);
+  if (!connected_ || fd_ < 0) {
     if (error) *error = "not connected";
     return false;
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t sent = send(_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    ssize_t sent = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (sent >= 0) {
       done += static_cast<std::size_t>(sent);
       continue;
@@ -92,9 +92,9 @@ bool SocketIo::Send(std::span<const std::uint8_t> bytes, std::string* error) {
     if (errno == EINTR) continue;
     int code = errno;
     if (error) *error = "[" + std::to_string(code) + "] " + ErrorText(code);
-    _connected = false;
-    std::lock_guard lock(_fdMutex);
-    shutdown(_fd, SHUT_RDWR);  // the I/O thread wakes and reports the end
+    connected_ = false;
+    std::lock_guard lock(fdMutex_);
+    shutdown(fd_, SHUT_RDWR);  // the I/O thread wakes and reports the end
     return false;
   }
   return true;
@@ -109,14 +109,14 @@ void SocketIo::Run(Target target, Options options, Listener& listener) {
     return;
   }
   {
-    std::lock_guard sending(_sendMutex);
-    _connected = true;
+    std::lock_guard sending(sendMutex_);
+    connected_ = true;
   }
   if (!Aborted()) listener.OnConnected();
 
   std::vector<std::uint8_t> buffer(kBufferSize);
   for (;;) {
-    ssize_t read = recv(_fd, buffer.data(), buffer.size(), 0);
+    ssize_t read = recv(fd_, buffer.data(), buffer.size(), 0);
     if (read < 0 && errno == EINTR) continue;
     int code = errno;
     if (Aborted()) break;
@@ -176,9 +176,9 @@ int SocketIo::ConnectOne(const IPEndPoint& endPoint, const Options& options,
   int fd = socket(endPoint.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return errno;
   {
-    std::lock_guard lock(_fdMutex);
-    _fd = fd;
-    if (_aborted) return -1;
+    std::lock_guard lock(fdMutex_);
+    fd_ = fd;
+    if (aborted_) return -1;
   }
   int on = 1;
   int off = 0;
@@ -187,7 +187,7 @@ int SocketIo::ConnectOne(const IPEndPoint& endPoint, const Options& options,
 
   if (connect(fd, endPoint.SockAddr(), endPoint.Length()) != 0) {
     if (errno != EINPROGRESS) return errno;
-    pollfd waits[2] = {{fd, POLLOUT, 0}, {_wake, POLLIN, 0}};
+    pollfd waits[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -210,11 +210,11 @@ int SocketIo::ConnectOne(const IPEndPoint& endPoint, const Options& options,
 }
 
 void SocketIo::CloseSocket() {
-  std::lock_guard sending(_sendMutex);
-  std::lock_guard lock(_fdMutex);
-  _connected = false;
-  if (_fd >= 0) close(_fd);
-  _fd = -1;
+  std::lock_guard sending(sendMutex_);
+  std::lock_guard lock(fdMutex_);
+  connected_ = false;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace Zuq::Comm

@@ -76,15 +76,15 @@ class SocketIo {
   void CloseSocket();
   bool Aborted();
 
-  std::mutex _sendMutex;  // held for a whole write; taken before _fdMutex
-  std::mutex _fdMutex;    // guards _fd, _wake and _aborted for short steps only
-  int _fd = -1;
-  int _wake = -1;  // eventfd that Abort signals to end a pending connect
-  bool _aborted = false;
-  bool _connected = false;  // under _sendMutex
-  std::mutex _threadMutex;  // guards _thread between Start, Join and the destructor
-  std::thread _thread;
-  std::atomic<std::thread::id> _ioThreadId{};
+  std::mutex sendMutex_;  // held for a whole write; taken before fdMutex_
+  std::mutex fdMutex_;    // guards fd_, wake_ and aborted_ for short steps only
+  int fd_ = -1;
+  int wake_ = -1;  // eventfd that Abort signals to end a pending connect
+  bool aborted_ = false;
+  bool connected_ = false;  // under sendMutex_
+  std::mutex threadMutex_;  // guards thread_ between Start, Join and the destructor
+  std::thread thread_;
+  std::atomic<std::thread::id> ioThreadId_{};
 };
 
 }  // namespace Zuq::Comm

@@ -19,9 +19,9 @@ class Recorder : public SocketIo::Listener {
  public:
   void OnConnected() override { Add("connected"); }
   void OnReceived(std::span<const std::uint8_t> bytes) override {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     received.append(bytes.begin(), bytes.end());
-    _changed.notify_all();
+    changed_.notify_all();
   }
   void OnConnectFailed(int code, const std::string&) override {
     Add("connect failed " + std::to_string(code));
@@ -33,24 +33,24 @@ class Recorder : public SocketIo::Listener {
 
   // Waits until `count` events were reported; gives them.
   std::vector<std::string> WaitForEvents(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, 5s, [&] { return events.size() >= count; });
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] { return events.size() >= count; });
     return events;
   }
   std::string WaitForReceived(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, 5s, [&] { return received.size() >= count; });
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] { return received.size() >= count; });
     return received;
   }
 
  private:
   void Add(std::string event) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     events.push_back(std::move(event));
-    _changed.notify_all();
+    changed_.notify_all();
   }
-  std::mutex _mutex;
-  std::condition_variable _changed;
+  std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<std::string> events;
   std::string received;
 };

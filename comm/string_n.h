@@ -51,20 +51,20 @@ class LimitedString : public StringN {
   static constexpr std::int32_t Max = N;
 
   LimitedString() = default;
-  explicit LimitedString(std::optional<std::string> text) : _str(std::move(text)) {}
+  explicit LimitedString(std::optional<std::string> text) : str_(std::move(text)) {}
   // Reads one wire form (see StringN::Decode).
-  explicit LimitedString(ByteStringReader& reader) : _str(Decode(reader, N)) {}
+  explicit LimitedString(ByteStringReader& reader) : str_(Decode(reader, N)) {}
 
   std::int32_t Limit() const override { return N; }
-  const std::optional<std::string>& Str() const override { return _str; }
-  void Str(std::optional<std::string> text) override { _str = std::move(text); }
+  const std::optional<std::string>& Str() const override { return str_; }
+  void Str(std::optional<std::string> text) override { str_ = std::move(text); }
 
   friend bool operator==(const LimitedString& a, const LimitedString& b) {
-    return a._str == b._str;
+    return a.str_ == b.str_;
   }
 
  private:
-  std::optional<std::string> _str;
+  std::optional<std::string> str_;
 };
 
 }  // namespace Zuq::Comm::IO

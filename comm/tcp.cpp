@@ -46,11 +46,11 @@ void Tcp::InitializeSocket() {
   options.useV6 = UseV6;
   options.noDelay = NoDelay;
   options.connectTimeout = std::chrono::milliseconds(ConnectionTimeout);
-  _io.Start(std::move(target), options, *this, shared_from_this());
+  io_.Start(std::move(target), options, *this, shared_from_this());
 }
 
 void Tcp::PostStop() {
-  _io.Abort();  // first: it also ends a write that blocks while an event is being told
+  io_.Abort();  // first: it also ends a write that blocks while an event is being told
   DeliverDisconnected();
 }
 
@@ -78,10 +78,10 @@ void Tcp::Write(const IO::ByteString& bytes) {
   if (bytes.IsEmpty()) return;
   std::vector<std::uint8_t> flat = bytes.ToArray();
   std::string error;
-  if (_io.Send(flat, &error)) return;
+  if (io_.Send(flat, &error)) return;
   // The failed write has shut the connection down; the I/O thread reports the end and stops
   // the socket, so `Disconnected` reaches the session as for any other drop.
-  if (!_isTerminated) Logger::Error("TCP Socket:send failed {0}", error);
+  if (!isTerminated_) Logger::Error("TCP Socket:send failed {0}", error);
 }
 
 void Tcp::Fail(const std::string& logLine) {

@@ -43,7 +43,7 @@ class Tcp : public SocketActor, private SocketIo::Listener {
   const char* Kind() const override { return "TCP"; }
   void InitializeSocket() override;
   void PostStop() override;
-  void JoinIo() override { _io.Join(); }
+  void JoinIo() override { io_.Join(); }
 
   void Write(const IO::ByteString& bytes);
   void Fail(const std::string& logLine);
@@ -54,7 +54,7 @@ class Tcp : public SocketActor, private SocketIo::Listener {
   void OnReceiveFailed(int code, const std::string& message) override;
   void OnRemoteClosed() override;
 
-  SocketIo _io;
+  SocketIo io_;
 };
 
 struct SocketExtensions {

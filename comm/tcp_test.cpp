@@ -165,14 +165,14 @@ class RecordingDelegate : public ISocketDelegate {
   std::shared_ptr<Probe> probe = std::make_shared<Probe>();
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override { probe->Tell(sender, message); }
-  ActorRefPtr Handler() const override { return _handler; }
-  void SetHandler(ActorRefPtr handler) override { _handler = std::move(handler); }
-  ActorRefPtr Socket() const override { return _socket.lock(); }
-  void SetSocket(const ActorRefPtr& socket) override { _socket = socket; }
+  ActorRefPtr Handler() const override { return handler_; }
+  void SetHandler(ActorRefPtr handler) override { handler_ = std::move(handler); }
+  ActorRefPtr Socket() const override { return socket_.lock(); }
+  void SetSocket(const ActorRefPtr& socket) override { socket_ = socket; }
 
  private:
-  ActorRefPtr _handler;
-  std::weak_ptr<ActorRef> _socket;
+  ActorRefPtr handler_;
+  std::weak_ptr<ActorRef> socket_;
 };
 
 TEST(TcpTest, ADelegateSeesEveryEventAndTheHandlersBytes) {

@@ -24,49 +24,49 @@ class Reaper {
 
   void Adopt(std::thread thread) {
     {
-      std::lock_guard lock(_lock);
-      if (_stopped) {
+      std::lock_guard lock(lock_);
+      if (stopped_) {
         // The process is exiting and the reaper has already been joined: the caller is a thread
         // that has finished its work and is returning, so it is let go rather than left unjoined.
         thread.detach();
         return;
       }
-      _threads.push_back(std::move(thread));
-      if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
+      threads_.push_back(std::move(thread));
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
-    _wake.notify_one();
+    wake_.notify_one();
   }
 
  private:
   void Shutdown() {
     std::thread own;
     {
-      std::lock_guard lock(_lock);
-      _stopped = true;
-      own = std::move(_thread);
+      std::lock_guard lock(lock_);
+      stopped_ = true;
+      own = std::move(thread_);
     }
-    _wake.notify_one();
+    wake_.notify_one();
     if (own.joinable()) own.join();
   }
 
   void Run() {
-    std::unique_lock lock(_lock);
+    std::unique_lock lock(lock_);
     for (;;) {
-      _wake.wait(lock, [this] { return _stopped || !_threads.empty(); });
-      if (_threads.empty()) return;
-      std::thread next = std::move(_threads.front());
-      _threads.pop_front();
+      wake_.wait(lock, [this] { return stopped_ || !threads_.empty(); });
+      if (threads_.empty()) return;
+      std::thread next = std::move(threads_.front());
+      threads_.pop_front();
       lock.unlock();
       next.join();
       lock.lock();
     }
   }
 
-  std::mutex _lock;
-  std::condition_variable _wake;
-  std::deque<std::thread> _threads;
-  bool _stopped = false;
-  std::thread _thread;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::thread> threads_;
+  bool stopped_ = false;
+  std::thread thread_;
 };
 
 }  // namespace

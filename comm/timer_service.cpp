@@ -21,26 +21,26 @@ std::shared_ptr<const Clock> Clock::Steady() {
 }
 
 Clock::TimePoint FakeClock::Now() const {
-  std::lock_guard lock(_lock);
-  return _now;
+  std::lock_guard lock(lock_);
+  return now_;
 }
 
 void FakeClock::Advance(Duration by) {
-  std::lock_guard lock(_lock);
-  _now += by;
+  std::lock_guard lock(lock_);
+  now_ += by;
 }
 
 TimerService::TimerService(std::shared_ptr<const Clock> clock)
-    : _clock(std::move(clock)), _thread([this] { Run(); }) {}
+    : clock_(std::move(clock)), thread_([this] { Run(); }) {}
 
 TimerService::~TimerService() {
   {
-    std::lock_guard lock(_lock);
-    _stopping = true;
+    std::lock_guard lock(lock_);
+    stopping_ = true;
   }
-  _wake.notify_one();
-  _settled.notify_all();
-  JoinOrReap(_thread);
+  wake_.notify_one();
+  settled_.notify_all();
+  JoinOrReap(thread_);
 }
 
 std::shared_ptr<TimerService> TimerService::Default() {
@@ -49,74 +49,74 @@ std::shared_ptr<TimerService> TimerService::Default() {
 }
 
 void TimerService::Push(TimerId id, Clock::TimePoint deadline) {
-  _heap.push(Due{deadline, _nextOrder++, id});
+  heap_.push(Due{deadline, nextOrder_++, id});
 }
 
 TimerId TimerService::Schedule(Duration delay, Duration period, Handler handler) {
   TimerId id;
   {
-    std::lock_guard lock(_lock);
-    id = _nextId++;
-    const auto deadline = _clock->Now() + delay;
-    _entries.emplace(id, Entry{deadline, period, std::make_shared<Handler>(std::move(handler))});
+    std::lock_guard lock(lock_);
+    id = nextId_++;
+    const auto deadline = clock_->Now() + delay;
+    entries_.emplace(id, Entry{deadline, period, std::make_shared<Handler>(std::move(handler))});
     Push(id, deadline);
   }
-  _wake.notify_one();
+  wake_.notify_one();
   return id;
 }
 
 bool TimerService::Cancel(TimerId id) {
   // The heap keeps a stale node until it comes to the top; the missing entry disarms it.
-  std::lock_guard lock(_lock);
-  return _entries.erase(id) > 0;
+  std::lock_guard lock(lock_);
+  return entries_.erase(id) > 0;
 }
 
 bool TimerService::CancelAndWait(TimerId id) {
-  std::unique_lock lock(_lock);
-  const bool was = _entries.erase(id) > 0;
-  if (std::this_thread::get_id() != _thread.get_id()) {
-    _settled.wait(lock, [&] { return _running != id; });
+  std::unique_lock lock(lock_);
+  const bool was = entries_.erase(id) > 0;
+  if (std::this_thread::get_id() != thread_.get_id()) {
+    settled_.wait(lock, [&] { return running_ != id; });
   }
   return was;
 }
 
 bool TimerService::IsScheduled(TimerId id) const {
-  std::lock_guard lock(_lock);
-  return _entries.count(id) > 0;
+  std::lock_guard lock(lock_);
+  return entries_.count(id) > 0;
 }
 
 void TimerService::Sync() {
-  std::unique_lock lock(_lock);
-  if (std::this_thread::get_id() == _thread.get_id()) return;
-  const auto ticket = ++_syncRequested;
-  _wake.notify_one();
-  _settled.wait(lock, [&] { return _stopping || _syncDone >= ticket; });
+  std::unique_lock lock(lock_);
+  if (std::this_thread::get_id() == thread_.get_id()) return;
+  const auto ticket = ++syncRequested_;
+  wake_.notify_one();
+  settled_.wait(lock, [&] { return stopping_ || syncDone_ >= ticket; });
 }
 
 void TimerService::Run() {
-  std::unique_lock lock(_lock);
-  while (!_stopping) {
+  std::unique_lock lock(lock_);
+  while (!stopping_) {
     // Sync requests counted up to here are answered by this pass: the clock is read after.
-    const auto answering = _syncRequested;
-    auto now = _clock->Now();
-    while (!_heap.empty() && !_stopping) {
-      const Due top = _heap.top();
-      const auto it = _entries.find(top.id);
-      if (it == _entries.end() || it->second.deadline != top.deadline) {
-        _heap.pop();  // cancelled, or re-armed under a later deadline
+    const auto answering = syncRequested_;
+    auto now = clock_->Now();
+    while (!heap_.empty() && !stopping_) {
+      const Due top = heap_.top();
+      const auto it = entries_.find(top.id);
+      if (it == entries_.end() || it->second.deadline != top.deadline) {
+        heap_.pop();  // cancelled, or re-armed under a later deadline
         continue;
       }
       if (top.deadline > now) break;
-      _heap.pop();
+      heap_.pop();
       const auto handler = it->second.handler;
       if (it->second.period > Duration::zero()) {
         it->second.deadline += it->second.period;
         if (it->second.deadline <= now) it->second.deadline = now + it->second.period;
         Push(top.id, it->second.deadline);
       } else {
-        _entries.erase(it);
+        entries_.erase(it);
       }
-      _running = top.id;
+      running_ = top.id;
       lock.unlock();
       try {
         (*handler)();
@@ -127,18 +127,18 @@ void TimerService::Run() {
         Logger::Error("Timer handler failed");
       }
       lock.lock();
-      _running = 0;
-      _settled.notify_all();
-      now = _clock->Now();
+      running_ = 0;
+      settled_.notify_all();
+      now = clock_->Now();
     }
-    _syncDone = answering;
-    _settled.notify_all();
-    if (_stopping || _syncRequested != answering) continue;
-    if (_heap.empty()) {
-      _wake.wait(lock);
+    syncDone_ = answering;
+    settled_.notify_all();
+    if (stopping_ || syncRequested_ != answering) continue;
+    if (heap_.empty()) {
+      wake_.wait(lock);
     } else {
       // Real time to the next deadline; a fake clock that has not moved just comes round again.
-      _wake.wait_for(lock, _heap.top().deadline - now);
+      wake_.wait_for(lock, heap_.top().deadline - now);
     }
   }
 }

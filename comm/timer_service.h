@@ -39,8 +39,8 @@ class FakeClock final : public Clock {
   void Advance(Duration by);
 
  private:
-  mutable std::mutex _lock;
-  TimePoint _now{};
+  mutable std::mutex lock_;
+  TimePoint now_{};
 };
 
 using TimerId = std::uint64_t;
@@ -79,7 +79,7 @@ class TimerService {
   // current time has run. Not for use from a handler.
   void Sync();
 
-  const Clock& GetClock() const { return *_clock; }
+  const Clock& GetClock() const { return *clock_; }
 
   // A process-wide service on the steady clock, started on first use and joined at exit.
   static std::shared_ptr<TimerService> Default();
@@ -102,19 +102,19 @@ class TimerService {
   void Run();
   void Push(TimerId id, Clock::TimePoint deadline);
 
-  const std::shared_ptr<const Clock> _clock;
-  mutable std::mutex _lock;
-  std::condition_variable _wake;     // the service's thread waits here
-  std::condition_variable _settled;  // `Sync` and `CancelAndWait` wait here
-  std::map<TimerId, Entry> _entries;
-  std::priority_queue<Due, std::vector<Due>, std::greater<>> _heap;
-  TimerId _nextId = 1;
-  std::uint64_t _nextOrder = 0;
-  TimerId _running = 0;
-  std::uint64_t _syncRequested = 0;
-  std::uint64_t _syncDone = 0;
-  bool _stopping = false;
-  std::thread _thread;  // last: starts once everything above is built
+  const std::shared_ptr<const Clock> clock_;
+  mutable std::mutex lock_;
+  std::condition_variable wake_;     // the service's thread waits here
+  std::condition_variable settled_;  // `Sync` and `CancelAndWait` wait here
+  std::map<TimerId, Entry> entries_;
+  std::priority_queue<Due, std::vector<Due>, std::greater<>> heap_;
+  TimerId nextId_ = 1;
+  std::uint64_t nextOrder_ = 0;
+  TimerId running_ = 0;
+  std::uint64_t syncRequested_ = 0;
+  std::uint64_t syncDone_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;  // last: starts once everything above is built
 };
 
 }  // namespace Zuq::Comm

@@ -23,47 +23,47 @@ std::shared_ptr<TlsClientAdapter> TlsClientAdapter::Create() {
   return std::shared_ptr<TlsClientAdapter>(new TlsClientAdapter());
 }
 
-TlsClientAdapter::TlsClientAdapter() : _validator(std::make_shared<ChainCertificateValidator>()) {}
+TlsClientAdapter::TlsClientAdapter() : validator_(std::make_shared<ChainCertificateValidator>()) {}
 
 ActorRefPtr TlsClientAdapter::Handler() const {
-  std::lock_guard lock(_mutex);
-  return _handler;
+  std::lock_guard lock(mutex_);
+  return handler_;
 }
 
 void TlsClientAdapter::SetHandler(ActorRefPtr handler) {
-  std::lock_guard lock(_mutex);
-  _handler = std::move(handler);
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
 }
 
 ActorRefPtr TlsClientAdapter::Socket() const {
-  std::lock_guard lock(_mutex);
-  return _socket.lock();
+  std::lock_guard lock(mutex_);
+  return socket_.lock();
 }
 
 void TlsClientAdapter::SetSocket(const ActorRefPtr& socket) {
-  std::lock_guard lock(_mutex);
-  _socket = socket;
+  std::lock_guard lock(mutex_);
+  socket_ = socket;
 }
 
 std::shared_ptr<CertificateValidator> TlsClientAdapter::Validator() const {
-  std::lock_guard lock(_mutex);
-  return _validator;
+  std::lock_guard lock(mutex_);
+  return validator_;
 }
 
 void TlsClientAdapter::SetValidator(std::shared_ptr<CertificateValidator> validator) {
   if (!validator) throw std::invalid_argument("TlsClientAdapter: a validator is required");
-  std::lock_guard lock(_mutex);
-  _validator = std::move(validator);
+  std::lock_guard lock(mutex_);
+  validator_ = std::move(validator);
 }
 
 std::string TlsClientAdapter::ServerName() const {
-  std::lock_guard lock(_mutex);
-  return _serverName;
+  std::lock_guard lock(mutex_);
+  return serverName_;
 }
 
 void TlsClientAdapter::SetServerName(std::string serverName) {
-  std::lock_guard lock(_mutex);
-  _serverName = std::move(serverName);
+  std::lock_guard lock(mutex_);
+  serverName_ = std::move(serverName);
 }
 
 void TlsClientAdapter::Tell(ActorRefPtr sender, Msg message) {
@@ -71,7 +71,7 @@ void TlsClientAdapter::Tell(ActorRefPtr sender, Msg message) {
 }
 
 Matcher TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   return Match(message)
       .Case<IO::ByteString>([&](const IO::ByteString& records) { OnRecords(records); })
       .Case<ForwardedBytes>([&](const ForwardedBytes& forwarded) {
@@ -87,9 +87,9 @@ Matcher TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
             OnSocketConnected();
             return;  // reported once the handshake is complete
           case SocketMessage::Disconnected:
-            _tlsClient.reset();
-            _early = {};
-            _ended = true;
+            tlsClient_.reset();
+            early_ = {};
+            ended_ = true;
             break;
           default:
             break;
@@ -103,21 +103,21 @@ Matcher TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
 }
 
 void TlsClientAdapter::OnSocketConnected() {
-  _ended = false;
-  _tlsClient = std::make_unique<TlsClientEngine>(_serverName, _validator);
-  _tlsClient->Start();
-  if (!_early.IsEmpty()) {
-    _tlsClient->Write(View(_early.ToArray()));
-    _early = {};
+  ended_ = false;
+  tlsClient_ = std::make_unique<TlsClientEngine>(serverName_, validator_);
+  tlsClient_->Start();
+  if (!early_.IsEmpty()) {
+    tlsClient_->Write(View(early_.ToArray()));
+    early_ = {};
   }
   SendOutput();
 }
 
 void TlsClientAdapter::OnRecords(const IO::ByteString& records) {
-  if (!_tlsClient) return;
+  if (!tlsClient_) return;
   TlsClientEngine::Progress progress;
   try {
-    progress = _tlsClient->Input(View(records.ToArray()));
+    progress = tlsClient_->Input(View(records.ToArray()));
   } catch (const TlsError&) {
     SendOutput();  // the alert that tells the server why
     throw;         // the socket logs it, reports `Error` and stops
@@ -133,31 +133,31 @@ void TlsClientAdapter::OnRecords(const IO::ByteString& records) {
 }
 
 void TlsClientAdapter::OnPlaintext(const IO::ByteString& plaintext) {
-  if (!_tlsClient) {
+  if (!tlsClient_) {
     // Before the socket connected the bytes wait for the engine; after it dropped they go.
-    if (!_ended) _early.Add(plaintext);
+    if (!ended_) early_.Add(plaintext);
     return;
   }
   try {
-    _tlsClient->Write(View(plaintext.ToArray()));
+    tlsClient_->Write(View(plaintext.ToArray()));
     SendOutput();
   } catch (const TlsError& e) {
     Logger::Error("TLS write failed: {0}", e.what());
-    _stopSocket = true;
+    stopSocket_ = true;
   }
 }
 
 void TlsClientAdapter::SendOutput() {
-  if (!_tlsClient) return;
-  std::vector<std::uint8_t> output = _tlsClient->TakeOutput();
+  if (!tlsClient_) return;
+  std::vector<std::uint8_t> output = tlsClient_->TakeOutput();
   if (output.empty()) return;
-  if (ActorRefPtr socket = _socket.lock()) {
+  if (ActorRefPtr socket = socket_.lock()) {
     socket->Tell(shared_from_this(), ToMsg(IO::ByteString(std::move(output))));
   }
 }
 
 void TlsClientAdapter::TellHandler(const Msg& message) {
-  if (_handler) _handler->Tell(shared_from_this(), message);
+  if (handler_) handler_->Tell(shared_from_this(), message);
 }
 
 }  // namespace Zuq::Comm

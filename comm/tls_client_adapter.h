@@ -56,15 +56,15 @@ class TlsClientAdapter : public ISocketDelegate {
   void SendOutput();
   void TellHandler(const Msg& message);
 
-  mutable std::recursive_mutex _mutex;  // every entry into the engine and its read-outs
-  ActorRefPtr _handler;
-  std::weak_ptr<ActorRef> _socket;
-  std::shared_ptr<CertificateValidator> _validator;
-  std::string _serverName;
-  std::unique_ptr<TlsClientEngine> _tlsClient;  // from `Connected` to `Disconnected`
-  IO::ByteString _early;                        // plaintext told before the socket connected
-  bool _ended = false;                          // the socket has reported `Disconnected`
-  bool _stopSocket = false;  // a write failed: stop the socket once the lock is released
+  mutable std::recursive_mutex mutex_;  // every entry into the engine and its read-outs
+  ActorRefPtr handler_;
+  std::weak_ptr<ActorRef> socket_;
+  std::shared_ptr<CertificateValidator> validator_;
+  std::string serverName_;
+  std::unique_ptr<TlsClientEngine> tlsClient_;  // from `Connected` to `Disconnected`
+  IO::ByteString early_;                        // plaintext told before the socket connected
+  bool ended_ = false;                          // the socket has reported `Disconnected`
+  bool stopSocket_ = false;  // a write failed: stop the socket once the lock is released
 };
 
 }  // namespace Zuq::Comm

@@ -46,53 +46,53 @@ SSL_CTX* ClientContext() {
 
 TlsClientEngine::TlsClientEngine(std::string serverName,
                                  std::shared_ptr<CertificateValidator> validator)
-    : _serverName(std::move(serverName)), _validator(std::move(validator)) {
-  if (!_validator) throw std::invalid_argument("TlsClientEngine: a validator is required");
-  _ssl = SSL_new(ClientContext());
-  _input = BIO_new(BIO_s_mem());
-  _output = BIO_new(BIO_s_mem());
-  if (_ssl == nullptr || _input == nullptr || _output == nullptr) {
-    BIO_free(_input);
-    BIO_free(_output);
-    SSL_free(_ssl);
+    : serverName_(std::move(serverName)), validator_(std::move(validator)) {
+  if (!validator_) throw std::invalid_argument("TlsClientEngine: a validator is required");
+  ssl_ = SSL_new(ClientContext());
+  input_ = BIO_new(BIO_s_mem());
+  output_ = BIO_new(BIO_s_mem());
+  if (ssl_ == nullptr || input_ == nullptr || output_ == nullptr) {
+    BIO_free(input_);
+    BIO_free(output_);
+    SSL_free(ssl_);
     throw TlsError("Cannot make a TLS client: " + TakeOpenSslErrors());
   }
-  SSL_set_bio(_ssl, _input, _output);
-  SSL_set_app_data(_ssl, this);
-  SSL_set_connect_state(_ssl);
+  SSL_set_bio(ssl_, input_, output_);
+  SSL_set_app_data(ssl_, this);
+  SSL_set_connect_state(ssl_);
   // The server name goes out for DNS names only; RFC 6066 does not allow address literals.
-  if (!_serverName.empty() && !IsIpLiteral(_serverName)) {
-    SSL_set_tlsext_host_name(_ssl, _serverName.c_str());
+  if (!serverName_.empty() && !IsIpLiteral(serverName_)) {
+    SSL_set_tlsext_host_name(ssl_, serverName_.c_str());
   }
 }
 
 TlsClientEngine::~TlsClientEngine() {
-  SSL_free(_ssl);
+  SSL_free(ssl_);
 }
 
 void TlsClientEngine::Start() {
-  int result = SSL_do_handshake(_ssl);
+  int result = SSL_do_handshake(ssl_);
   if (result != 1) {
-    int error = SSL_get_error(_ssl, result);
+    int error = SSL_get_error(ssl_, result);
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) Fail(result);
   }
 }
 
 TlsClientEngine::Progress TlsClientEngine::Input(std::span<const std::uint8_t> records) {
   Progress progress;
-  if (_closedByPeer || records.empty()) return progress;
-  if (BIO_write(_input, records.data(), static_cast<int>(records.size())) !=
+  if (closedByPeer_ || records.empty()) return progress;
+  if (BIO_write(input_, records.data(), static_cast<int>(records.size())) !=
       static_cast<int>(records.size())) {
     throw TlsError("Cannot buffer TLS input: " + TakeOpenSslErrors());
   }
-  if (!_handshakeComplete) {
-    int result = SSL_do_handshake(_ssl);
+  if (!handshakeComplete_) {
+    int result = SSL_do_handshake(ssl_);
     if (result != 1) {
-      int error = SSL_get_error(_ssl, result);
+      int error = SSL_get_error(ssl_, result);
       if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return progress;
       Fail(result);
     }
-    _handshakeComplete = true;
+    handshakeComplete_ = true;
     progress.handshakeCompleted = true;
     WriteHeld();
   }
@@ -104,15 +104,15 @@ void TlsClientEngine::ReadPlaintext(std::vector<std::uint8_t>& out) {
   std::uint8_t buffer[16384];
   for (;;) {
     std::size_t read = 0;
-    int result = SSL_read_ex(_ssl, buffer, sizeof buffer, &read);
+    int result = SSL_read_ex(ssl_, buffer, sizeof buffer, &read);
     if (result == 1) {
       out.insert(out.end(), buffer, buffer + read);
       continue;
     }
-    int error = SSL_get_error(_ssl, result);
+    int error = SSL_get_error(ssl_, result);
     if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return;
     if (error == SSL_ERROR_ZERO_RETURN) {
-      _closedByPeer = true;
+      closedByPeer_ = true;
       return;
     }
     Fail(result);
@@ -121,33 +121,33 @@ void TlsClientEngine::ReadPlaintext(std::vector<std::uint8_t>& out) {
 
 void TlsClientEngine::Write(std::span<const std::uint8_t> plaintext) {
   if (plaintext.empty()) return;
-  if (!_handshakeComplete) {
-    _held.insert(_held.end(), plaintext.begin(), plaintext.end());
+  if (!handshakeComplete_) {
+    held_.insert(held_.end(), plaintext.begin(), plaintext.end());
     return;
   }
   std::size_t written = 0;
-  int result = SSL_write_ex(_ssl, plaintext.data(), plaintext.size(), &written);
+  int result = SSL_write_ex(ssl_, plaintext.data(), plaintext.size(), &written);
   if (result != 1) Fail(result);
 }
 
 void TlsClientEngine::WriteHeld() {
   std::vector<std::uint8_t> held;
-  held.swap(_held);
+  held.swap(held_);
   Write(held);
 }
 
 std::vector<std::uint8_t> TlsClientEngine::TakeOutput() {
-  std::vector<std::uint8_t> out(BIO_ctrl_pending(_output));
+  std::vector<std::uint8_t> out(BIO_ctrl_pending(output_));
   if (!out.empty()) {
-    int read = BIO_read(_output, out.data(), static_cast<int>(out.size()));
+    int read = BIO_read(output_, out.data(), static_cast<int>(out.size()));
     out.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
   }
   return out;
 }
 
 void TlsClientEngine::Fail(int sslResult) {
-  int error = SSL_get_error(_ssl, sslResult);
-  std::string reason = !_rejection.empty()      ? "Unknown cert: " + _rejection
+  int error = SSL_get_error(ssl_, sslResult);
+  std::string reason = !rejection_.empty()      ? "Unknown cert: " + rejection_
                        : error == SSL_ERROR_SSL ? TakeOpenSslErrors()
                                                 : "TLS failure " + std::to_string(error);
   ERR_clear_error();
@@ -168,23 +168,23 @@ bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
   }
 
   auto reject = [&](int verifyError, std::string reason) {
-    _rejection = std::move(reason);
-    Logger::Error("Unknown cert: {0}", _rejection);
+    rejection_ = std::move(reason);
+    Logger::Error("Unknown cert: {0}", rejection_);
     X509_STORE_CTX_set_error(context, verifyError);
     return false;
   };
 
   if (chain.empty()) return reject(X509_V_ERR_UNSPECIFIED, "the server sent no certificate");
-  if (!_validator->Validate(chain)) {
+  if (!validator_->Validate(chain)) {
     return reject(X509_V_ERR_CERT_UNTRUSTED, "the chain does not lead to a trusted certificate");
   }
-  if (_serverName.empty()) return reject(X509_V_ERR_HOSTNAME_MISMATCH, "no server name to check");
-  bool nameMatches = IsIpLiteral(_serverName)
-                         ? X509_check_ip_asc(leaf, _serverName.c_str(), 0) == 1
-                         : X509_check_host(leaf, _serverName.data(), _serverName.size(),
+  if (serverName_.empty()) return reject(X509_V_ERR_HOSTNAME_MISMATCH, "no server name to check");
+  bool nameMatches = IsIpLiteral(serverName_)
+                         ? X509_check_ip_asc(leaf, serverName_.c_str(), 0) == 1
+                         : X509_check_host(leaf, serverName_.data(), serverName_.size(),
                                            X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr) == 1;
   if (!nameMatches) {
-    return reject(X509_V_ERR_HOSTNAME_MISMATCH, "the certificate is not for " + _serverName + ": " +
+    return reject(X509_V_ERR_HOSTNAME_MISMATCH, "the certificate is not for " + serverName_ + ": " +
                                                     NameText(X509_get_subject_name(leaf)));
   }
   if (X509_check_purpose(leaf, X509_PURPOSE_SSL_SERVER, 0) != 1) {

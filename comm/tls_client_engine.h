@@ -49,10 +49,10 @@ class TlsClientEngine {
   // Record bytes waiting to be sent (empties the output).
   std::vector<std::uint8_t> TakeOutput();
 
-  bool IsHandshakeComplete() const { return _handshakeComplete; }
+  bool IsHandshakeComplete() const { return handshakeComplete_; }
   // Whether the peer ended the TLS stream (close_notify); later input is ignored.
-  bool IsClosedByPeer() const { return _closedByPeer; }
-  const std::string& ServerName() const { return _serverName; }
+  bool IsClosedByPeer() const { return closedByPeer_; }
+  const std::string& ServerName() const { return serverName_; }
 
  private:
   friend struct TlsEngineAccess;
@@ -62,15 +62,15 @@ class TlsClientEngine {
   void ReadPlaintext(std::vector<std::uint8_t>& out);
   void WriteHeld();
 
-  std::string _serverName;
-  std::shared_ptr<CertificateValidator> _validator;
-  SSL* _ssl = nullptr;
-  BIO* _input = nullptr;   // owned by _ssl
-  BIO* _output = nullptr;  // owned by _ssl
-  bool _handshakeComplete = false;
-  bool _closedByPeer = false;
-  std::vector<std::uint8_t> _held;
-  std::string _rejection;  // why the server was rejected, for the error text
+  std::string serverName_;
+  std::shared_ptr<CertificateValidator> validator_;
+  SSL* ssl_ = nullptr;
+  BIO* input_ = nullptr;   // owned by ssl_
+  BIO* output_ = nullptr;  // owned by ssl_
+  bool handshakeComplete_ = false;
+  bool closedByPeer_ = false;
+  std::vector<std::uint8_t> held_;
+  std::string rejection_;  // why the server was rejected, for the error text
 };
 
 }  // namespace Zuq::Comm

@@ -19,8 +19,8 @@ int HexDigit(char c) {
 std::shared_ptr<JObject> Token::ToJValue() const {
   static constexpr char Digits[] = "0123456789ABCDEF";
   std::string hex;
-  std::size_t n = _token.Length() < Size ? _token.Length() : Size;
-  for (std::uint8_t b : _token.GetBytes(0, n)) {
+  std::size_t n = token_.Length() < Size ? token_.Length() : Size;
+  for (std::uint8_t b : token_.GetBytes(0, n)) {
     hex += Digits[b >> 4];
     hex += Digits[b & 0x0F];
   }

@@ -14,13 +14,13 @@ class Token {
  public:
   static constexpr std::size_t Size = 16;
 
-  explicit Token(ByteString token) : _token(std::move(token)) {}
+  explicit Token(ByteString token) : token_(std::move(token)) {}
   // Takes the next 16 bytes; throws OutOfRangeError when fewer remain.
-  explicit Token(ByteStringReader& reader) : _token(reader.ReadByteString(Size)) {}
+  explicit Token(ByteStringReader& reader) : token_(reader.ReadByteString(Size)) {}
   virtual ~Token() = default;
 
   // The held bytes themselves.
-  virtual ByteString ToByteString() const { return _token; }
+  virtual ByteString ToByteString() const { return token_; }
   // {"token": the first 16 bytes as 32 upper-case hexadecimal digits}.
   virtual std::shared_ptr<JObject> ToJValue() const;
 
@@ -30,10 +30,10 @@ class Token {
   // that carries it), and FormatError when a pair is not hexadecimal.
   static Token FromJValue(const JObject& object);
 
-  friend bool operator==(const Token& a, const Token& b) { return a._token == b._token; }
+  friend bool operator==(const Token& a, const Token& b) { return a.token_ == b.token_; }
 
  private:
-  ByteString _token;
+  ByteString token_;
 };
 
 }  // namespace Zuq::Comm::IO

@@ -35,28 +35,28 @@ std::shared_ptr<Udp> Udp::Create(ActorRefPtr handler) {
 
 Udp::~Udp() {
   {
-    std::lock_guard lock(_fdMutex);
-    if (_wake >= 0) {
+    std::lock_guard lock(fdMutex_);
+    if (wake_ >= 0) {
       std::uint64_t one = 1;
-      [[maybe_unused]] auto written = write(_wake, &one, sizeof one);
+      [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
     }
   }
   {
-    std::lock_guard lock(_threadMutex);
-    JoinOrReap(_thread);
+    std::lock_guard lock(threadMutex_);
+    JoinOrReap(thread_);
   }
   CloseSocket();
 }
 
 std::optional<IPEndPoint> Udp::LocalEndPoint() const {
-  std::lock_guard lock(_fdMutex);
-  return _local;
+  std::lock_guard lock(fdMutex_);
+  return local_;
 }
 
 void Udp::InitializeSocket() {
   {
-    std::lock_guard threadLock(_threadMutex);
-    JoinOrReap(_thread);  // an earlier run was stopped
+    std::lock_guard threadLock(threadMutex_);
+    JoinOrReap(thread_);  // an earlier run was stopped
   }
   CloseSocket();
   std::string message;
@@ -68,15 +68,15 @@ void Udp::InitializeSocket() {
   int fd = -1;
   int wake = -1;
   {
-    std::lock_guard lock(_fdMutex);
-    fd = _fd;
-    wake = _wake;
+    std::lock_guard lock(fdMutex_);
+    fd = fd_;
+    wake = wake_;
   }
   std::weak_ptr<Udp> weak = std::static_pointer_cast<Udp>(shared_from_this());
-  std::lock_guard threadLock(_threadMutex);
-  _thread = std::thread([weak = std::move(weak), fd, wake] {
+  std::lock_guard threadLock(threadMutex_);
+  thread_ = std::thread([weak = std::move(weak), fd, wake] {
     if (auto self = weak.lock()) {
-      self->_ioThreadId = std::this_thread::get_id();
+      self->ioThreadId_ = std::this_thread::get_id();
     } else {
       return;
     }
@@ -126,11 +126,11 @@ int Udp::OpenSocket(std::string& message) {
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return failed(fd);
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) return failed(fd);
-  std::lock_guard lock(_fdMutex);
-  _fd = fd;
-  _wake = wake;
-  _family = family;
-  _local = IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&local), length);
+  std::lock_guard lock(fdMutex_);
+  fd_ = fd;
+  wake_ = wake;
+  family_ = family;
+  local_ = IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&local), length);
   return 0;
 }
 
@@ -166,14 +166,14 @@ void Udp::Receive(const std::weak_ptr<Udp>& weak, int fd, int wake) {
 }
 
 void Udp::OnReceiveFailed(int code) {
-  if (IsPeerReset(code) || _isTerminated) return;  // the receive loop ends silently
+  if (IsPeerReset(code) || isTerminated_) return;  // the receive loop ends silently
   Logger::Warn("SocketException on start [{0}]: {1}", code, std::strerror(code));
   Deliver(SocketMessages::Box(SocketMessage::Error));
   Stop();
 }
 
 bool Udp::OnDatagram(const sockaddr* from, socklen_t length, std::span<const std::uint8_t> bytes) {
-  if (_isTerminated) return true;  // dropped; the loop runs until the socket is stopped
+  if (isTerminated_) return true;  // dropped; the loop runs until the socket is stopped
   std::optional<IPEndPoint> sender = IPEndPoint::FromSockAddr(from, length);
   Option<IPEndPoint> senderOption;
   if (sender) senderOption = Option<IPEndPoint>::Some(*sender);
@@ -189,34 +189,34 @@ bool Udp::OnDatagram(const sockaddr* from, socklen_t length, std::span<const std
 }
 
 void Udp::PostStop() {
-  std::lock_guard lock(_fdMutex);
-  if (_wake >= 0) {
+  std::lock_guard lock(fdMutex_);
+  if (wake_ >= 0) {
     std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(_wake, &one, sizeof one);
+    [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
   }
 }
 
 void Udp::JoinIo() {
-  if (_ioThreadId.load() != std::this_thread::get_id()) {
-    std::lock_guard lock(_threadMutex);
-    if (_thread.joinable()) _thread.join();
+  if (ioThreadId_.load() != std::this_thread::get_id()) {
+    std::lock_guard lock(threadMutex_);
+    if (thread_.joinable()) thread_.join();
   }
   // The receive thread has ended, or is this one and returns right after.
   CloseSocket();
 }
 
 void Udp::CloseSocket() {
-  std::lock_guard lock(_fdMutex);
-  if (_fd >= 0) close(_fd);
-  if (_wake >= 0) close(_wake);
-  _fd = -1;
-  _wake = -1;
-  _local.reset();
+  std::lock_guard lock(fdMutex_);
+  if (fd_ >= 0) close(fd_);
+  if (wake_ >= 0) close(wake_);
+  fd_ = -1;
+  wake_ = -1;
+  local_.reset();
 }
 
 void Udp::Tell(ActorRefPtr, Msg message) {
   if (message == ActorControlMessage::PoisonPill()) {
-    _isTerminated = true;
+    isTerminated_ = true;
     return;
   }
   Match(message)
@@ -238,15 +238,15 @@ void Udp::SendTo(const IPEndPoint* to, const IO::ByteString& bytes) {
   IO::ByteString filtered = Filtered(bytes);
   if (filtered.IsEmpty()) return;
   std::vector<std::uint8_t> flat = filtered.ToArray();
-  std::lock_guard lock(_fdMutex);
-  if (_fd < 0) {
-    if (_isTerminated) return;  // stopped: nothing more goes out
+  std::lock_guard lock(fdMutex_);
+  if (fd_ < 0) {
+    if (isTerminated_) return;  // stopped: nothing more goes out
     throw std::system_error(ENOTCONN, std::generic_category(), "UDP Socket:not started");
   }
-  const IPEndPoint target = _family == AF_INET6 ? to->AsV6() : *to;
+  const IPEndPoint target = family_ == AF_INET6 ? to->AsV6() : *to;
   ssize_t sent = -1;
   do {
-    sent = sendto(_fd, flat.data(), flat.size(), MSG_NOSIGNAL, target.SockAddr(), target.Length());
+    sent = sendto(fd_, flat.data(), flat.size(), MSG_NOSIGNAL, target.SockAddr(), target.Length());
   } while (sent < 0 && errno == EINTR);
   // An unreachable host is the network's state, not the teller's fault.
   if (sent >= 0 || errno == EHOSTUNREACH) return;

@@ -67,15 +67,15 @@ class Udp : public SocketActor {
   // Prints one datagram to the console, for looking at traffic by hand.
   void PrintDatagram(const IPEndPoint& from, const IO::ByteString& bytes) const;
 
-  mutable std::mutex _fdMutex;  // guards the four fields below for short steps
-  int _fd = -1;
-  int _wake = -1;  // eventfd that ends the receive thread
-  int _family = AF_INET;
-  std::optional<IPEndPoint> _local;
+  mutable std::mutex fdMutex_;  // guards the four fields below for short steps
+  int fd_ = -1;
+  int wake_ = -1;  // eventfd that ends the receive thread
+  int family_ = AF_INET;
+  std::optional<IPEndPoint> local_;
 
-  std::mutex _threadMutex;  // guards _thread between Start, Join and the destructor
-  std::thread _thread;
-  std::atomic<std::thread::id> _ioThreadId{};
+  std::mutex threadMutex_;  // guards thread_ between Start, Join and the destructor
+  std::thread thread_;
+  std::atomic<std::thread::id> ioThreadId_{};
 };
 
 }  // namespace Zuq::Comm

@@ -90,7 +90,7 @@ bool VLong::Read(ByteStringReader& reader, std::int64_t& value, std::size_t& cou
 
 VLong::VLong(ByteStringReader& reader) {
   std::size_t count = 0;
-  if (!Read(reader, _value, count)) throw OutOfRangeError("byte string ends inside a VLong");
+  if (!Read(reader, value_, count)) throw OutOfRangeError("byte string ends inside a VLong");
 }
 
 std::size_t VLong::EncodedLength(std::int64_t v) {
@@ -114,7 +114,7 @@ std::size_t VLong::Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out)
 
 ByteString VLong::ToByteString() const {
   std::array<std::uint8_t, MaxBytes> cells{};
-  std::size_t n = Encode(_value, cells);
+  std::size_t n = Encode(value_, cells);
   return ByteString(std::vector<std::uint8_t>(cells.begin(), cells.begin() + n));
 }
 

@@ -21,17 +21,17 @@ class VLong {
  public:
   static constexpr std::size_t MaxBytes = 10;
 
-  explicit VLong(std::int64_t v = 0) : _value(v) {}
+  explicit VLong(std::int64_t v = 0) : value_(v) {}
   // Decodes one VLong, advancing the reader past it. When the bytes end inside the value,
   // throws OutOfRangeError after consuming the bytes that were there.
   explicit VLong(ByteStringReader& reader);
 
-  std::int64_t V() const { return _value; }
-  void V(std::int64_t v) { _value = v; }
+  std::int64_t V() const { return value_; }
+  void V(std::int64_t v) { value_ = v; }
 
   // The wire form as a one-slice ByteString.
   ByteString ToByteString() const;
-  std::shared_ptr<JInt> ToJValue() const { return std::make_shared<JInt>(_value); }
+  std::shared_ptr<JInt> ToJValue() const { return std::make_shared<JInt>(value_); }
 
   // Writes the wire form of v into the start of out and returns its byte count; the bytes of
   // out after that count are overwritten with unspecified values.
@@ -53,7 +53,7 @@ class VLong {
   // consumed either way. (An out-parameter, not an optional: it is every decoder's hot path.)
   static bool Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count);
 
-  std::int64_t _value;
+  std::int64_t value_;
 };
 
 }  // namespace Zuq::Comm::IO

@@ -76,18 +76,18 @@ class GenericResponse final : public ::Zuq::Comm::Response, public MessageInfo {
  public:
   GenericResponse(std::int32_t packageId, std::int16_t cmdId, std::int16_t resultStatus,
                   std::int64_t timestamp)
-      : Response(timestamp, resultStatus), _packageId(packageId), _cmdId(cmdId) {}
+      : Response(timestamp, resultStatus), packageId_(packageId), cmdId_(cmdId) {}
   // Reads the response header, then throws std::logic_error: a GenericResponse never travels.
   [[noreturn]] static std::shared_ptr<GenericResponse> Read(IO::ByteStringReader& reader);
 
-  std::int32_t PackageId() const { return _packageId; }
-  std::int16_t CmdId() const override { return _cmdId; }
+  std::int32_t PackageId() const { return packageId_; }
+  std::int16_t CmdId() const override { return cmdId_; }
   std::string_view ClassName() const override { return "GenericResponse"; }
   std::string_view FullName() const override { return "Zuqg.Protocol.Client.GenericResponse"; }
 
  private:
-  std::int32_t _packageId;
-  std::int16_t _cmdId;
+  std::int32_t packageId_;
+  std::int16_t cmdId_;
 };
 
 }  // namespace Client

@@ -3,34 +3,34 @@
 namespace Zuqg::Protocol {
 
 WireError::WireError(std::string reason, std::string detail)
-    : ::Zuq::Comm::GeneralError(reason), _reason(std::move(reason)), _detail(std::move(detail)) {
+    : ::Zuq::Comm::GeneralError(reason), reason_(std::move(reason)), detail_(std::move(detail)) {
   Render();
 }
 
 void WireError::Within(std::string_view name) {
   if (name.empty()) return;
-  if (_path.empty()) {
-    _path = std::string(name);
-  } else if (_path.front() == '[') {
-    _path = std::string(name) + _path;
+  if (path_.empty()) {
+    path_ = std::string(name);
+  } else if (path_.front() == '[') {
+    path_ = std::string(name) + path_;
   } else {
-    _path = std::string(name) + "." + _path;
+    path_ = std::string(name) + "." + path_;
   }
   Render();
 }
 
 void WireError::Render() {
-  _text = _reason;
-  if (_path.empty() && _detail.empty()) return;
-  _text += " (";
-  _text += _path;
-  if (!_path.empty() && !_detail.empty()) _text += ": ";
-  _text += _detail;
-  _text += ")";
+  text_ = reason_;
+  if (path_.empty() && detail_.empty()) return;
+  text_ += " (";
+  text_ += path_;
+  if (!path_.empty() && !detail_.empty()) text_ += ": ";
+  text_ += detail_;
+  text_ += ")";
 }
 
 DecodeError::DecodeError(std::string reason, std::size_t offset)
-    : WireError(std::move(reason), "at byte " + std::to_string(offset)), _offset(offset) {}
+    : WireError(std::move(reason), "at byte " + std::to_string(offset)), offset_(offset) {}
 
 namespace Wire {
 

@@ -79,21 +79,21 @@ class WireError : public ::Zuq::Comm::GeneralError {
  public:
   WireError(std::string reason, std::string detail);
 
-  const char* what() const noexcept override { return _text.c_str(); }
+  const char* what() const noexcept override { return text_.c_str(); }
   // The failure itself, without the path: "Array size too short".
-  const std::string& Reason() const { return _reason; }
+  const std::string& Reason() const { return reason_; }
   // Where it happened, outermost first; empty outside any message or record.
-  const std::string& Path() const { return _path; }
+  const std::string& Path() const { return path_; }
   // Puts the failure inside `name` (a class, a field or an index "[3]").
   void Within(std::string_view name);
 
  private:
   void Render();
 
-  std::string _reason;
-  std::string _detail;
-  std::string _path;
-  std::string _text;
+  std::string reason_;
+  std::string detail_;
+  std::string path_;
+  std::string text_;
 };
 
 // A field that cannot be written (a fixed-size array that is too short). It fails the one
@@ -108,10 +108,10 @@ class DecodeError : public WireError {
  public:
   DecodeError(std::string reason, std::size_t offset);
   // Offset, in the bytes read, of the failing read.
-  std::size_t Offset() const { return _offset; }
+  std::size_t Offset() const { return offset_; }
 
  private:
-  std::size_t _offset;
+  std::size_t offset_;
 };
 
 namespace Wire {
@@ -120,9 +120,9 @@ namespace Wire {
 // allocation instead of one small rope per field.
 class Writer {
  public:
-  Writer() { _bytes.reserve(64); }
+  Writer() { bytes_.reserve(64); }
 
-  void Byte(std::uint8_t v) { _bytes.push_back(v); }
+  void Byte(std::uint8_t v) { bytes_.push_back(v); }
   void Short(std::int16_t v) { Little(static_cast<std::uint16_t>(v)); }
   void Int(std::int32_t v) { Little(static_cast<std::uint32_t>(v)); }
   void Long(std::int64_t v) { Little(static_cast<std::uint64_t>(v)); }
@@ -130,22 +130,22 @@ class Writer {
   // A VLong, the form of every count and length.
   void Count(std::int64_t v);
   void Append(std::span<const std::uint8_t> bytes) {
-    _bytes.insert(_bytes.end(), bytes.begin(), bytes.end());
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   void Append(const IO::ByteString& bytes);
 
-  std::size_t Size() const { return _bytes.size(); }
-  IO::ByteString Take() && { return IO::ByteString(std::move(_bytes)); }
+  std::size_t Size() const { return bytes_.size(); }
+  IO::ByteString Take() && { return IO::ByteString(std::move(bytes_)); }
 
  private:
   template <class U>
   void Little(U v) {
     for (std::size_t i = 0; i < sizeof(U); ++i) {
-      _bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+      bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
   }
 
-  std::vector<std::uint8_t> _bytes;
+  std::vector<std::uint8_t> bytes_;
 };
 
 using Reader = IO::ByteStringReader;

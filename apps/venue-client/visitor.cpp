@@ -78,19 +78,19 @@ std::string Printable(std::string_view text) {
 
 void Console::Line(std::string_view text) {
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
-  std::lock_guard lock(_mutex);
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::lock_guard lock(mutex_);
   std::printf("%7.3f %.*s\n", seconds, static_cast<int>(text.size()), text.data());
   std::fflush(stdout);
 }
 
 Visitor::Visitor(ZuqgNetworkClient::NetworkClient& client, const ProgramOptions& options,
                  Console& console, const std::atomic<bool>& stopRequested)
-    : _client(client),
-      _area(options.area),
-      _runSeconds(static_cast<double>(options.seconds)),
-      _console(console),
-      _stopRequested(stopRequested) {}
+    : client_(client),
+      area_(options.area),
+      runSeconds_(static_cast<double>(options.seconds)),
+      console_(console),
+      stopRequested_(stopRequested) {}
 
 double Visitor::Now() const {
   return world().Time().RealtimeSeconds();
@@ -98,46 +98,46 @@ double Visitor::Now() const {
 
 void Visitor::OnFirstFrame() {
   WatchNearbyUsers();
-  _visit = StartRoutine(Visit());
+  visit_ = StartRoutine(Visit());
 }
 
 void Visitor::OnFrame() {
-  if (!_stopping && (_stopRequested.load(std::memory_order_relaxed) ||
-                     (_runSeconds > 0 && Now() >= _runSeconds))) {
+  if (!stopping_ && (stopRequested_.load(std::memory_order_relaxed) ||
+                     (runSeconds_ > 0 && Now() >= runSeconds_))) {
     Stop();
   }
-  if (_inRoom && !_stopping) Walk();
+  if (inRoom_ && !stopping_) Walk();
 }
 
 Engine::Routine Visitor::Visit() {
-  _console.Line("signing in to " + _client.ServerAddress + ":" +
-                std::to_string(_client.ServerPort) + (_client.UseSsl ? " over TLS" : ""));
-  const auto login = _client.LoginAsFuture2();
+  console_.Line("signing in to " + client_.ServerAddress + ":" +
+                std::to_string(client_.ServerPort) + (client_.UseSsl ? " over TLS" : ""));
+  const auto login = client_.LoginAsFuture2();
   co_await login;
   if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(login->Response().Response)) {
     Fail("sign-in failed: " + Describe(login->Response().Response));
     co_return;
   }
-  _console.Line("signed in as user " + std::to_string(_client.UserId()));
+  console_.Line("signed in as user " + std::to_string(client_.UserId()));
 
-  _console.Line(_area < 0 ? std::string("entering any area")
-                          : "entering area " + std::to_string(_area));
-  const auto room = _client.EnterRoomAsFuture2(_area);
+  console_.Line(area_ < 0 ? std::string("entering any area")
+                          : "entering area " + std::to_string(area_));
+  const auto room = client_.EnterRoomAsFuture2(area_);
   co_await room;
   if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(room->Response().Response)) {
     Fail("entering the area failed: " + Describe(room->Response().Response));
     co_return;
   }
-  _console.Line("entered area " + std::to_string(room->Response().AreaId));
-  _inRoom = true;
-  _walkStartedAt = Now();
+  console_.Line("entered area " + std::to_string(room->Response().AreaId));
+  inRoom_ = true;
+  walkStartedAt_ = Now();
 }
 
 void Visitor::Walk() {
   // Users start at different points of the circle, so two of them do not stand on each other.
-  const double phase = static_cast<double>(_client.UserId() % 8) * std::numbers::pi / 4;
-  const double angle = phase + 2 * std::numbers::pi * (Now() - _walkStartedAt) / kLapSeconds;
-  auto& player = _client.GetNetworkPlayer();
+  const double phase = static_cast<double>(client_.UserId() % 8) * std::numbers::pi / 4;
+  const double angle = phase + 2 * std::numbers::pi * (Now() - walkStartedAt_) / kLapSeconds;
+  auto& player = client_.GetNetworkPlayer();
   player.Position(Float3{static_cast<float>(kRadius * std::cos(angle)), 0,
                          static_cast<float>(kRadius * std::sin(angle))});
   // Facing along the circle (counter-clockwise seen from above), as a yaw from +z in
@@ -148,87 +148,87 @@ void Visitor::Walk() {
 }
 
 void Visitor::WatchNearbyUsers() {
-  _client.OnNetworkViewCreated = [this](NetworkView& view) {
+  client_.OnNetworkViewCreated = [this](NetworkView& view) {
     const auto& position = view.GetUserPosition().Position;
-    _seen[view.UserId()] = Seen{Now(), position};
-    _console.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
+    seen_[view.UserId()] = Seen{Now(), position};
+    console_.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
     Greet();
     view.OnUpdate = [this](NetworkView& updated) {
-      Seen& seen = _seen[updated.UserId()];
+      Seen& seen = seen_[updated.UserId()];
       const auto& now = updated.GetUserPosition().Position;
       if (Now() - seen.reportedAt < kMoveReportSeconds ||
           Distance(now, seen.reportedPosition) < 0.05) {
         return;
       }
       seen = Seen{Now(), now};
-      _console.Line("user " + std::to_string(updated.UserId()) + " moved to " + Text(now));
+      console_.Line("user " + std::to_string(updated.UserId()) + " moved to " + Text(now));
     };
     view.OnDeactivated = [this](NetworkView& gone) {
       // A view the program never attached is deactivated once. Signing off drops every view:
       // that is not the user leaving.
-      if (_seen.erase(gone.UserId()) == 0 || _stopping) return;
-      _console.Line("user " + std::to_string(gone.UserId()) + " left");
+      if (seen_.erase(gone.UserId()) == 0 || stopping_) return;
+      console_.Line("user " + std::to_string(gone.UserId()) + " left");
     };
   };
-  _client.OnReceiveChatMessage.Subscribe(
+  client_.OnReceiveChatMessage.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageResponse>& push) {
-        _console.Line(ChatLine("plain", push->From, push->Message));
+        console_.Line(ChatLine("plain", push->From, push->Message));
       });
-  _client.OnReceiveChatMessageWithType.Subscribe(
+  client_.OnReceiveChatMessageWithType.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageWithTypeResponse>&
                  push) {
-        _console.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
+        console_.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
       });
-  _client.OnRtDisconnected = [this] {
-    if (_stopping) return;
+  client_.OnRtDisconnected = [this] {
+    if (stopping_) return;
     Fail("lost the real-time connection");
   };
-  _client.OnNrtDisconnected = [this] {
-    if (_stopping) return;
+  client_.OnNrtDisconnected = [this] {
+    if (stopping_) return;
     Fail("lost the API connection");
   };
 }
 
 void Visitor::Greet() {
-  if (_greeted || _stopping) return;
-  _greeted = true;
+  if (greeted_ || stopping_) return;
+  greeted_ = true;
   namespace Api = Zuqg::Protocol::Api;
-  std::string text = "hello from user " + std::to_string(_client.UserId());
-  _console.Line("saying \"" + text + "\"");
+  std::string text = "hello from user " + std::to_string(client_.UserId());
+  console_.Line("saying \"" + text + "\"");
   // The answer comes back on the main thread; a line that did not go out is only reported.
-  _client.LocalChatWithType(
+  client_.LocalChatWithType(
       world().Clock().UtcNowTicks(), static_cast<std::uint8_t>(Api::ChatMessageType::freeText),
       Api::String240(std::move(text)),
       [this](const std::shared_ptr<const Api::LocalChatWithTypeResponse>& response) {
         if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(response)) {
-          _console.Line("the greeting was not sent: " + Describe(response));
+          console_.Line("the greeting was not sent: " + Describe(response));
         }
       });
 }
 
 void Visitor::Fail(const std::string& line) {
-  _console.Line(line);
-  _failed = true;
+  console_.Line(line);
+  failed_ = true;
   Stop();
 }
 
 void Visitor::Stop() {
-  if (_stopping) return;
-  _stopping = true;
-  if (!_inRoom && !_failed) {
-    _console.Line("stopped before entering the area");
-    _failed = true;
+  if (stopping_) return;
+  stopping_ = true;
+  if (!inRoom_ && !failed_) {
+    console_.Line("stopped before entering the area");
+    failed_ = true;
   }
-  StopRoutine(_visit);
+  StopRoutine(visit_);
   StartRoutine(Leave());
 }
 
 Engine::Routine Visitor::Leave() {
-  _console.Line("shutting down");
-  const auto shutdown = _client.ShutdownAsFuture();
+  console_.Line("shutting down");
+  const auto shutdown = client_.ShutdownAsFuture();
   const double giveUpAt = Now() + kShutdownSeconds;
   while (!shutdown->IsComplete() && Now() < giveUpAt) co_await Engine::NextFrame{};
-  _console.Line(shutdown->IsComplete() ? "shut down" : "gave up waiting for the servers");
+  console_.Line(shutdown->IsComplete() ? "shut down" : "gave up waiting for the servers");
   world().RequestQuit();
 }
 

@@ -29,8 +29,8 @@ class Console {
   void Line(std::string_view text);
 
  private:
-  std::mutex _mutex;  // keeps lines whole
-  const std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
+  std::mutex mutex_;  // keeps lines whole
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 class Visitor : public Engine::Component {
@@ -45,7 +45,7 @@ class Visitor : public Engine::Component {
           const std::atomic<bool>& stopRequested);
 
   // 0 after a clean run, 1 when signing in or entering the area failed or a connection was lost.
-  int ExitStatus() const { return _failed ? 1 : 0; }
+  int ExitStatus() const { return failed_ ? 1 : 0; }
 
  protected:
   void OnFirstFrame() override;
@@ -67,19 +67,19 @@ class Visitor : public Engine::Component {
   void Greet();
   double Now() const;
 
-  ZuqgNetworkClient::NetworkClient& _client;
-  const std::int32_t _area;
-  const double _runSeconds;  // 0: no limit
-  Console& _console;
-  const std::atomic<bool>& _stopRequested;
+  ZuqgNetworkClient::NetworkClient& client_;
+  const std::int32_t area_;
+  const double runSeconds_;  // 0: no limit
+  Console& console_;
+  const std::atomic<bool>& stopRequested_;
 
-  Engine::RoutineHandle _visit;
-  bool _inRoom = false;
-  bool _stopping = false;
-  bool _failed = false;
-  bool _greeted = false;
-  double _walkStartedAt = 0;
-  std::map<std::int64_t, Seen> _seen;
+  Engine::RoutineHandle visit_;
+  bool inRoom_ = false;
+  bool stopping_ = false;
+  bool failed_ = false;
+  bool greeted_ = false;
+  double walkStartedAt_ = 0;
+  std::map<std::int64_t, Seen> seen_;
 };
 
 }  // namespace Zuq::VenueClient

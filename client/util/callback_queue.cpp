@@ -15,24 +15,24 @@ void LogFailedAction(const char* what) {
 }  // namespace
 
 void CallbackQueue::Post(Action action) {
-  std::lock_guard guard(_mutex);
-  if (!_closed) _actions.push_back(std::move(action));
+  std::lock_guard guard(mutex_);
+  if (!closed_) actions_.push_back(std::move(action));
 }
 
 std::size_t CallbackQueue::Drain() {
   std::size_t present;
   {
-    std::lock_guard guard(_mutex);
-    present = _actions.size();
+    std::lock_guard guard(mutex_);
+    present = actions_.size();
   }
   std::size_t taken = 0;
   while (taken < present) {
     Action action;
     {
-      std::lock_guard guard(_mutex);
-      if (_actions.empty()) return taken;  // closed meanwhile
-      action = std::move(_actions.front());
-      _actions.pop_front();
+      std::lock_guard guard(mutex_);
+      if (actions_.empty()) return taken;  // closed meanwhile
+      action = std::move(actions_.front());
+      actions_.pop_front();
     }
     ++taken;
     if (!action) continue;
@@ -50,21 +50,21 @@ std::size_t CallbackQueue::Drain() {
 void CallbackQueue::Close() {
   std::deque<Action> dropped;
   {
-    std::lock_guard guard(_mutex);
-    _closed = true;
-    dropped.swap(_actions);
+    std::lock_guard guard(mutex_);
+    closed_ = true;
+    dropped.swap(actions_);
   }
   // The dropped actions are destroyed here, outside the mutex: their captures may post again.
 }
 
 bool CallbackQueue::IsClosed() const {
-  std::lock_guard guard(_mutex);
-  return _closed;
+  std::lock_guard guard(mutex_);
+  return closed_;
 }
 
 std::size_t CallbackQueue::Size() const {
-  std::lock_guard guard(_mutex);
-  return _actions.size();
+  std::lock_guard guard(mutex_);
+  return actions_.size();
 }
 
 }  // namespace ZuqgNetworkClient::util

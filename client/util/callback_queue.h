@@ -31,9 +31,9 @@ class CallbackQueue {
   std::size_t Size() const;
 
  private:
-  mutable std::mutex _mutex;  // guards both fields; never held while an action runs
-  std::deque<Action> _actions;
-  bool _closed = false;
+  mutable std::mutex mutex_;  // guards both fields; never held while an action runs
+  std::deque<Action> actions_;
+  bool closed_ = false;
 };
 
 }  // namespace ZuqgNetworkClient::util

@@ -29,9 +29,9 @@ class ClientFuture : public IEnumerator {
 
   // Whether the future has been completed. A result stored before the completion is visible to
   // whoever sees it complete, on any thread.
-  bool IsComplete() const { return _isComplete.load(std::memory_order_acquire); }
+  bool IsComplete() const { return isComplete_.load(std::memory_order_acquire); }
   // Idempotent; completion is final.
-  void Complete() { _isComplete.store(true, std::memory_order_release); }
+  void Complete() { isComplete_.store(true, std::memory_order_release); }
 
   // True while the future is not complete. Changes nothing.
   bool Advance() override { return !IsComplete(); }
@@ -44,7 +44,7 @@ class ClientFuture : public IEnumerator {
   ClientFuture() = default;
 
  private:
-  std::atomic<bool> _isComplete{false};
+  std::atomic<bool> isComplete_{false};
 };
 
 namespace detail {
@@ -89,11 +89,11 @@ class FutureWithOneTypeResultBase : public ClientFuture {
  public:
   using ResultType = T;
 
-  const T& Response() const { return _response; }
+  const T& Response() const { return response_; }
 
   // Stores the result, then completes. Called again, it stores the new result.
   void OnComplete(T successResponse) {
-    _response = std::move(successResponse);
+    response_ = std::move(successResponse);
     Complete();
   }
 
@@ -107,7 +107,7 @@ class FutureWithOneTypeResultBase : public ClientFuture {
   }
 
  private:
-  T _response{};
+  T response_{};
 };
 
 // A result that is not a server response: a boolean or a result record (login, room entry).
@@ -159,16 +159,16 @@ class FutureWithOneTypeResponse final : public FutureWithOneTypeResponseBase<T> 
 template <class TSuccess, class TError>
 class FutureWithTwoTypeResultBase : public ClientFuture {
  public:
-  const TSuccess& SuccessResponse() const { return _successResponse; }
-  const TError& ErrorResponse() const { return _errorResponse; }
+  const TSuccess& SuccessResponse() const { return successResponse_; }
+  const TError& ErrorResponse() const { return errorResponse_; }
 
   // Each stores its argument in its own field, then completes.
   void OnSuccess(TSuccess successResponse) {
-    _successResponse = std::move(successResponse);
+    successResponse_ = std::move(successResponse);
     Complete();
   }
   void OnError(TError errorResponse) {
-    _errorResponse = std::move(errorResponse);
+    errorResponse_ = std::move(errorResponse);
     Complete();
   }
 
@@ -185,8 +185,8 @@ class FutureWithTwoTypeResultBase : public ClientFuture {
   }
 
  private:
-  TSuccess _successResponse{};
-  TError _errorResponse{};
+  TSuccess successResponse_{};
+  TError errorResponse_{};
 };
 
 // An operation's response class and its error response class. A missing response arrives

@@ -21,18 +21,18 @@ class Event {
   using Token = std::uint64_t;
 
   Token Subscribe(Handler handler) {
-    std::lock_guard guard(_mutex);
-    const Token token = ++_lastToken;
-    _handlers.emplace_back(token, std::move(handler));
+    std::lock_guard guard(mutex_);
+    const Token token = ++lastToken_;
+    handlers_.emplace_back(token, std::move(handler));
     return token;
   }
 
   // True when the subscription was still there.
   bool Unsubscribe(Token token) {
-    std::lock_guard guard(_mutex);
-    for (auto it = _handlers.begin(); it != _handlers.end(); ++it) {
+    std::lock_guard guard(mutex_);
+    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
       if (it->first == token) {
-        _handlers.erase(it);
+        handlers_.erase(it);
         return true;
       }
     }
@@ -40,23 +40,23 @@ class Event {
   }
 
   bool Contains(Token token) const {
-    std::lock_guard guard(_mutex);
-    for (const auto& entry : _handlers) {
+    std::lock_guard guard(mutex_);
+    for (const auto& entry : handlers_) {
       if (entry.first == token) return true;
     }
     return false;
   }
 
   bool Empty() const {
-    std::lock_guard guard(_mutex);
-    return _handlers.empty();
+    std::lock_guard guard(mutex_);
+    return handlers_.empty();
   }
 
   void Raise(Args... args) const {
     std::vector<std::pair<Token, Handler>> handlers;
     {
-      std::lock_guard guard(_mutex);
-      handlers = _handlers;
+      std::lock_guard guard(mutex_);
+      handlers = handlers_;
     }
     for (const auto& entry : handlers) {
       if (entry.second && Contains(entry.first)) entry.second(args...);
@@ -64,9 +64,9 @@ class Event {
   }
 
  private:
-  mutable std::mutex _mutex;  // guards both fields, never held while a subscriber runs
-  std::vector<std::pair<Token, Handler>> _handlers;
-  Token _lastToken = 0;
+  mutable std::mutex mutex_;  // guards both fields, never held while a subscriber runs
+  std::vector<std::pair<Token, Handler>> handlers_;
+  Token lastToken_ = 0;
 };
 
 }  // namespace ZuqgNetworkClient::util

@@ -31,9 +31,9 @@ class LazyActionState : public std::enable_shared_from_this<Self> {
 
  protected:
   LazyActionState(std::shared_ptr<CallbackQueue> queue, ActionType action)
-      : Action(std::move(action)), _concurrentQueue(std::move(queue)) {}
+      : Action(std::move(action)), concurrentQueue_(std::move(queue)) {}
 
-  std::shared_ptr<CallbackQueue> _concurrentQueue;
+  std::shared_ptr<CallbackQueue> concurrentQueue_;
 };
 
 }  // namespace detail
@@ -47,7 +47,7 @@ class LazyAction<> : public detail::LazyActionState<LazyAction<>, std::function<
   }
 
   // Queues the action stored at this moment (an empty one as an entry that does nothing).
-  void Invoke() { _concurrentQueue->Post(Action); }
+  void Invoke() { concurrentQueue_->Post(Action); }
 
   // A new action that calls this wrapper's Invoke each time it is called.
   ActionType Wrap() {
@@ -73,7 +73,7 @@ class LazyAction<T> : public detail::LazyActionState<LazyAction<T>, std::functio
   // Queues a call with the argument; the stored action is read when the call runs, on the main
   // thread, so a replacement made before the drain is the one that runs.
   void Invoke(T argument) {
-    this->_concurrentQueue->Post([self = this->shared_from_this(), argument = std::move(argument)] {
+    this->concurrentQueue_->Post([self = this->shared_from_this(), argument = std::move(argument)] {
       if (self->Action) self->Action(argument);
     });
   }
@@ -102,7 +102,7 @@ class LazyCallback : public LazyAction<T...> {
   }
 
   void Invoke(T... argument) {
-    if (!_isAlreadyInvoked.exchange(true, std::memory_order_acq_rel)) {
+    if (!isAlreadyInvoked_.exchange(true, std::memory_order_acq_rel)) {
       LazyAction<T...>::Invoke(std::move(argument)...);
     }
   }
@@ -118,7 +118,7 @@ class LazyCallback : public LazyAction<T...> {
   LazyCallback(std::shared_ptr<CallbackQueue> queue, ActionType action)
       : LazyAction<T...>(std::move(queue), std::move(action)) {}
 
-  std::atomic<bool> _isAlreadyInvoked{false};
+  std::atomic<bool> isAlreadyInvoked_{false};
 };
 
 }  // namespace ZuqgNetworkClient::util

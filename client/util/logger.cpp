@@ -11,14 +11,14 @@ Logger& Logger::Instance() {
 
 Logger::Hook Logger::PrintImplementations() {
   Logger& self = Instance();
-  std::lock_guard guard(self._mutex);
-  return self._printImplementations;
+  std::lock_guard guard(self.mutex_);
+  return self.printImplementations_;
 }
 
 void Logger::PrintImplementations(Hook hook) {
   Logger& self = Instance();
-  std::lock_guard guard(self._mutex);
-  self._printImplementations = std::move(hook);
+  std::lock_guard guard(self.mutex_);
+  self.printImplementations_ = std::move(hook);
 }
 
 void Logger::Print(std::string_view message) {

@@ -22,8 +22,8 @@ class Logger {
  private:
   static Logger& Instance();
 
-  std::mutex _mutex;  // guards _printImplementations, set on one thread and read on others
-  Hook _printImplementations;
+  std::mutex mutex_;  // guards printImplementations_, set on one thread and read on others
+  Hook printImplementations_;
 };
 
 }  // namespace ZuqgNetworkClient::util

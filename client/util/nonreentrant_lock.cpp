@@ -4,10 +4,10 @@
 
 namespace ZuqgNetworkClient::util {
 
-NonreentrantLock::NonreentrantLock() : _monitor(std::make_shared<std::recursive_mutex>()) {}
+NonreentrantLock::NonreentrantLock() : monitor_(std::make_shared<std::recursive_mutex>()) {}
 
 NonreentrantLock::NonreentrantLock(std::shared_ptr<std::recursive_mutex> monitor)
-    : _monitor(monitor ? std::move(monitor) : std::make_shared<std::recursive_mutex>()) {}
+    : monitor_(monitor ? std::move(monitor) : std::make_shared<std::recursive_mutex>()) {}
 
 NonreentrantLock::ScopedLock NonreentrantLock::GetScopedLock() {
   return ScopedLock(*this);
@@ -18,19 +18,19 @@ NonreentrantLock::ScopedUnlock NonreentrantLock::GetScopedUnlock() {
 }
 
 NonreentrantLock::ScopedLock::ScopedLock(NonreentrantLock& lock)
-    : _nonreentrantLock(&lock), _uncaughtAtEntry(std::uncaught_exceptions()) {
-  _nonreentrantLock->Enter();
+    : nonreentrantLock_(&lock), uncaughtAtEntry_(std::uncaught_exceptions()) {
+  nonreentrantLock_->Enter();
 }
 
 NonreentrantLock::ScopedLock::ScopedLock(ScopedLock&& other) noexcept
     : OnPostExit(std::move(other.OnPostExit)),
-      _nonreentrantLock(std::exchange(other._nonreentrantLock, nullptr)),
-      _uncaughtAtEntry(other._uncaughtAtEntry) {
+      nonreentrantLock_(std::exchange(other.nonreentrantLock_, nullptr)),
+      uncaughtAtEntry_(other.uncaughtAtEntry_) {
   other.OnPostExit = nullptr;
 }
 
 NonreentrantLock::ScopedLock::~ScopedLock() noexcept(false) {
-  if (std::uncaught_exceptions() <= _uncaughtAtEntry) {
+  if (std::uncaught_exceptions() <= uncaughtAtEntry_) {
     Dispose();
     return;
   }
@@ -42,8 +42,8 @@ NonreentrantLock::ScopedLock::~ScopedLock() noexcept(false) {
 }
 
 void NonreentrantLock::ScopedLock::Dispose() {
-  if (_nonreentrantLock == nullptr) return;
-  std::exchange(_nonreentrantLock, nullptr)->Exit();
+  if (nonreentrantLock_ == nullptr) return;
+  std::exchange(nonreentrantLock_, nullptr)->Exit();
   if (Action action = std::exchange(OnPostExit, nullptr)) action();
 }
 
@@ -59,15 +59,15 @@ void NonreentrantLock::ScopedLock::AddPostExit(Action action) {
   };
 }
 
-NonreentrantLock::ScopedUnlock::ScopedUnlock(NonreentrantLock& lock) : _nonreentrantLock(&lock) {
-  _nonreentrantLock->Exit();
+NonreentrantLock::ScopedUnlock::ScopedUnlock(NonreentrantLock& lock) : nonreentrantLock_(&lock) {
+  nonreentrantLock_->Exit();
 }
 
 NonreentrantLock::ScopedUnlock::ScopedUnlock(ScopedUnlock&& other) noexcept
-    : _nonreentrantLock(std::exchange(other._nonreentrantLock, nullptr)) {}
+    : nonreentrantLock_(std::exchange(other.nonreentrantLock_, nullptr)) {}
 
 void NonreentrantLock::ScopedUnlock::Dispose() {
-  if (_nonreentrantLock != nullptr) std::exchange(_nonreentrantLock, nullptr)->Enter();
+  if (nonreentrantLock_ != nullptr) std::exchange(nonreentrantLock_, nullptr)->Enter();
 }
 
 }  // namespace ZuqgNetworkClient::util

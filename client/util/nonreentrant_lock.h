@@ -29,11 +29,11 @@ class NonreentrantLock {
   // Releases the monitor (which this thread must hold); the scope takes it again when it ends.
   [[nodiscard]] ScopedUnlock GetScopedUnlock();
 
-  void Enter() { _monitor->lock(); }
-  void Exit() { _monitor->unlock(); }
+  void Enter() { monitor_->lock(); }
+  void Exit() { monitor_->unlock(); }
 
  private:
-  std::shared_ptr<std::recursive_mutex> _monitor;
+  std::shared_ptr<std::recursive_mutex> monitor_;
 };
 
 // Holds the monitor for one locked operation. Ending the scope releases the monitor first and then
@@ -63,8 +63,8 @@ class NonreentrantLock::ScopedLock {
   Action OnPostExit;
 
  private:
-  NonreentrantLock* _nonreentrantLock;
-  int _uncaughtAtEntry;
+  NonreentrantLock* nonreentrantLock_;
+  int uncaughtAtEntry_;
 };
 
 // The monitor released for a while: the scope takes it again when it ends.
@@ -81,7 +81,7 @@ class NonreentrantLock::ScopedUnlock {
   void Dispose();
 
  private:
-  NonreentrantLock* _nonreentrantLock;
+  NonreentrantLock* nonreentrantLock_;
 };
 
 }  // namespace ZuqgNetworkClient::util

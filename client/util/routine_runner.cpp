@@ -7,21 +7,21 @@
 namespace ZuqgNetworkClient::util {
 
 RoutineRunner::ContextStack::ContextStack(std::shared_ptr<IEnumerator> routine) {
-  if (routine) _stack.push_back(std::move(routine));
+  if (routine) stack_.push_back(std::move(routine));
 }
 
 bool RoutineRunner::ContextStack::Advance() {
-  while (!_stack.empty()) {
-    const std::shared_ptr<IEnumerator> top = _stack.back();
+  while (!stack_.empty()) {
+    const std::shared_ptr<IEnumerator> top = stack_.back();
     if (!top->Advance()) {
-      _stack.pop_back();  // finished: its parent goes on in this same step
+      stack_.pop_back();  // finished: its parent goes on in this same step
       continue;
     }
     std::shared_ptr<IEnumerator> yielded = top->Current();
     if (!yielded) break;  // waits for the next step
-    _stack.push_back(std::move(yielded));
+    stack_.push_back(std::move(yielded));
   }
-  return !_stack.empty();
+  return !stack_.empty();
 }
 
 void RoutineRunner::ContextStack::Reset() {
@@ -29,14 +29,14 @@ void RoutineRunner::ContextStack::Reset() {
 }
 
 void RoutineRunner::Start(std::shared_ptr<IEnumerator> routine) {
-  _routines.emplace_back(std::move(routine));
+  routines_.emplace_back(std::move(routine));
 }
 
 void RoutineRunner::Step() {
-  for (auto node = _routines.begin(); node != _routines.end();) {
+  for (auto node = routines_.begin(); node != routines_.end();) {
     // The successor is noted first: one appended while the last node runs is not reached.
     const auto next = std::next(node);
-    if (!node->Advance()) _routines.erase(node);
+    if (!node->Advance()) routines_.erase(node);
     node = next;
   }
 }

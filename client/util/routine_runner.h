@@ -26,7 +26,7 @@ class RoutineRunner {
     [[noreturn]] void Reset() override;
 
    private:
-    std::vector<std::shared_ptr<IEnumerator>> _stack;
+    std::vector<std::shared_ptr<IEnumerator>> stack_;
   };
 
   void Start(std::shared_ptr<IEnumerator> routine);
@@ -35,10 +35,10 @@ class RoutineRunner {
   // during the Step is stepped in it too, unless it was started while the last one was stepped.
   void Step();
 
-  std::size_t Count() const { return _routines.size(); }
+  std::size_t Count() const { return routines_.size(); }
 
  private:
-  std::list<ContextStack> _routines;
+  std::list<ContextStack> routines_;
 };
 
 }  // namespace ZuqgNetworkClient::util

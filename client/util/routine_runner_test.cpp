@@ -25,26 +25,26 @@ class ScriptedRoutine final : public IEnumerator {
     std::string name;
     std::function<std::shared_ptr<IEnumerator>()> yield;
   };
-  ScriptedRoutine(Log& log, std::vector<StepSpec> steps) : _log(log), _steps(std::move(steps)) {}
+  ScriptedRoutine(Log& log, std::vector<StepSpec> steps) : log_(log), steps_(std::move(steps)) {}
 
   bool Advance() override {
-    if (_next == _steps.size()) {
-      _current = nullptr;
+    if (next_ == steps_.size()) {
+      current_ = nullptr;
       return false;
     }
-    const StepSpec& step = _steps[_next++];
-    _log.push_back(step.name);
-    _current = step.yield ? step.yield() : nullptr;
+    const StepSpec& step = steps_[next_++];
+    log_.push_back(step.name);
+    current_ = step.yield ? step.yield() : nullptr;
     return true;
   }
-  std::shared_ptr<IEnumerator> Current() const override { return _current; }
+  std::shared_ptr<IEnumerator> Current() const override { return current_; }
   void Reset() override {}
 
  private:
-  Log& _log;
-  std::vector<StepSpec> _steps;
-  std::size_t _next = 0;
-  std::shared_ptr<IEnumerator> _current;
+  Log& log_;
+  std::vector<StepSpec> steps_;
+  std::size_t next_ = 0;
+  std::shared_ptr<IEnumerator> current_;
 };
 
 std::shared_ptr<FutureWithOneTypeResult<int>> CompletedFuture() {

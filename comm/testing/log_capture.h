@@ -17,9 +17,9 @@ namespace Zuq::Comm::Testing {
 
 class LogCapture {
  public:
-  LogCapture() : _appender(std::make_shared<Appender>()) {
+  LogCapture() : appender_(std::make_shared<Appender>()) {
     Logger::ClearAppenders();
-    Logger::AddAppender(_appender);
+    Logger::AddAppender(appender_);
   }
   ~LogCapture() { Logger::ClearAppenders(); }
 
@@ -29,8 +29,8 @@ class LogCapture {
     std::thread::id thread;  // the thread that wrote it
   };
   std::vector<Line> Lines() const {
-    std::lock_guard lock(_appender->mutex);
-    return _appender->lines;
+    std::lock_guard lock(appender_->mutex);
+    return appender_->lines;
   }
   // How many lines contain `text` (at `level`, when given).
   int Count(const std::string& text) const { return CountAt(text, nullptr); }
@@ -49,14 +49,14 @@ class LogCapture {
     return text;
   }
   void Clear() {
-    std::lock_guard lock(_appender->mutex);
-    _appender->lines.clear();
+    std::lock_guard lock(appender_->mutex);
+    appender_->lines.clear();
   }
   // Waits until a line containing `text` arrived; gives up after a generous limit.
   bool WaitFor(const std::string& text) {
-    std::unique_lock lock(_appender->mutex);
-    return _appender->changed.wait_for(lock, std::chrono::seconds(10), [&] {
-      for (const Line& line : _appender->lines) {
+    std::unique_lock lock(appender_->mutex);
+    return appender_->changed.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const Line& line : appender_->lines) {
         if (line.message.find(text) != std::string::npos) return true;
       }
       return false;
@@ -87,7 +87,7 @@ class LogCapture {
     return count;
   }
 
-  std::shared_ptr<Appender> _appender;
+  std::shared_ptr<Appender> appender_;
 };
 
 }  // namespace Zuq::Comm::Testing

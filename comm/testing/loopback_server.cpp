@@ -53,30 +53,30 @@ bool WaitReadable(int fd, Clock::time_point deadline) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(bool v6) : _v6(v6) {
-  _listener = Listen(v6, 8, _port);
+LoopbackServer::LoopbackServer(bool v6) : v6_(v6) {
+  listener_ = Listen(v6, 8, port_);
 }
 
 LoopbackServer::~LoopbackServer() {
   Close();
-  close(_listener);
+  close(listener_);
 }
 
 bool LoopbackServer::Accept(std::chrono::milliseconds timeout) {
   Close();
-  if (!WaitReadable(_listener, Clock::now() + timeout)) return false;
-  _connection = accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
-  return _connection >= 0;
+  if (!WaitReadable(listener_, Clock::now() + timeout)) return false;
+  connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  return connection_ >= 0;
 }
 
 std::vector<std::uint8_t> LoopbackServer::Read(std::size_t count,
                                                std::chrono::milliseconds timeout) {
   std::vector<std::uint8_t> bytes;
   auto deadline = Clock::now() + timeout;
-  while (bytes.size() < count && WaitReadable(_connection, deadline)) {
+  while (bytes.size() < count && WaitReadable(connection_, deadline)) {
     std::uint8_t buffer[65536];
     std::size_t want = std::min(sizeof buffer, count - bytes.size());
-    ssize_t read = recv(_connection, buffer, want, 0);
+    ssize_t read = recv(connection_, buffer, want, 0);
     if (read <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + read);
   }
@@ -85,8 +85,8 @@ std::vector<std::uint8_t> LoopbackServer::Read(std::size_t count,
 
 std::vector<std::uint8_t> LoopbackServer::ReadSome(std::chrono::milliseconds timeout) {
   std::vector<std::uint8_t> bytes(65536);
-  ssize_t read = WaitReadable(_connection, Clock::now() + timeout)
-                     ? recv(_connection, bytes.data(), bytes.size(), 0)
+  ssize_t read = WaitReadable(connection_, Clock::now() + timeout)
+                     ? recv(connection_, bytes.data(), bytes.size(), 0)
                      : 0;
   bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
   return bytes;
@@ -95,9 +95,9 @@ std::vector<std::uint8_t> LoopbackServer::ReadSome(std::chrono::milliseconds tim
 std::vector<std::uint8_t> LoopbackServer::ReadToEnd(std::chrono::milliseconds timeout) {
   std::vector<std::uint8_t> bytes;
   auto deadline = Clock::now() + timeout;
-  while (WaitReadable(_connection, deadline)) {
+  while (WaitReadable(connection_, deadline)) {
     std::uint8_t buffer[65536];
-    ssize_t read = recv(_connection, buffer, sizeof buffer, 0);
+    ssize_t read = recv(connection_, buffer, sizeof buffer, 0);
     if (read <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + read);
   }
@@ -107,35 +107,35 @@ std::vector<std::uint8_t> LoopbackServer::ReadToEnd(std::chrono::milliseconds ti
 void LoopbackServer::Write(const std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t sent = send(_connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    ssize_t sent = send(connection_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (sent <= 0) throw std::runtime_error("loopback server write failed");
     done += static_cast<std::size_t>(sent);
   }
 }
 
 void LoopbackServer::Close() {
-  if (_connection >= 0) close(_connection);
-  _connection = -1;
+  if (connection_ >= 0) close(connection_);
+  connection_ = -1;
 }
 
 void LoopbackServer::Reset() {
-  if (_connection < 0) return;
+  if (connection_ < 0) return;
   linger abort{1, 0};
-  setsockopt(_connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  setsockopt(connection_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
   Close();
 }
 
 StalledListener::StalledListener() {
-  _listener = Listen(false, 0, _port);
+  listener_ = Listen(false, 0, port_);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(_port);
+  address.sin_port = htons(port_);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // Connect until one attempt no longer completes: the queue is then full and later SYNs are
   // dropped, so a further connect waits.
   for (int i = 0; i < 16; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    _fillers.push_back(fd);
+    fillers_.push_back(fd);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
     if (errno != EINPROGRESS) break;
     pollfd p{fd, POLLOUT, 0};
@@ -145,8 +145,8 @@ StalledListener::StalledListener() {
 }
 
 StalledListener::~StalledListener() {
-  for (int fd : _fillers) close(fd);
-  close(_listener);
+  for (int fd : fillers_) close(fd);
+  close(listener_);
 }
 
 std::uint16_t ClosedPort() {

@@ -19,8 +19,8 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  std::uint16_t Port() const { return _port; }
-  const char* Address() const { return _v6 ? "::1" : "127.0.0.1"; }
+  std::uint16_t Port() const { return port_; }
+  const char* Address() const { return v6_ ? "::1" : "127.0.0.1"; }
 
   // Waits for the next connection; false when none came in time.
   bool Accept(std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -37,10 +37,10 @@ class LoopbackServer {
   void Reset();
 
  private:
-  bool _v6;
-  int _listener = -1;
-  int _connection = -1;
-  std::uint16_t _port = 0;
+  bool v6_;
+  int listener_ = -1;
+  int connection_ = -1;
+  std::uint16_t port_ = 0;
 };
 
 // A listener whose accept queue is full, so a further connect to it stays pending.
@@ -48,12 +48,12 @@ class StalledListener {
  public:
   StalledListener();
   ~StalledListener();
-  std::uint16_t Port() const { return _port; }
+  std::uint16_t Port() const { return port_; }
 
  private:
-  int _listener = -1;
-  std::vector<int> _fillers;
-  std::uint16_t _port = 0;
+  int listener_ = -1;
+  std::vector<int> fillers_;
+  std::uint16_t port_ = 0;
 };
 
 // A loopback port with nothing listening on it.

@@ -26,10 +26,10 @@ class Probe : public ActorRef {
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override {
     {
-      std::lock_guard lock(_mutex);
-      _entries.push_back({sender, std::move(message)});
+      std::lock_guard lock(mutex_);
+      entries_.push_back({sender, std::move(message)});
     }
-    _changed.notify_all();
+    changed_.notify_all();
   }
 
   static const IO::ByteString* AsBytes(const Msg& message) {
@@ -38,9 +38,9 @@ class Probe : public ActorRef {
   }
 
   std::vector<Entry> Entries() const {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     std::vector<Entry> entries;
-    for (const Held& held : _entries) entries.push_back({held.sender.lock(), held.message});
+    for (const Held& held : entries_) entries.push_back({held.sender.lock(), held.message});
     return entries;
   }
 
@@ -77,10 +77,10 @@ class Probe : public ActorRef {
   // Waits until `done` holds for the events so far; false when it did not within the limit.
   bool WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, limit, [&] {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
       std::vector<std::string> events;
-      for (const Held& entry : _entries) events.push_back(Describe(entry.message));
+      for (const Held& entry : entries_) events.push_back(Describe(entry.message));
       return done(events);
     });
   }
@@ -97,10 +97,10 @@ class Probe : public ActorRef {
         limit);
   }
   bool WaitForBytes(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::seconds(10), [&] {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
       std::size_t total = 0;
-      for (const Held& entry : _entries) {
+      for (const Held& entry : entries_) {
         if (const IO::ByteString* bytes = AsBytes(entry.message)) total += bytes->Length();
       }
       return total >= count;
@@ -108,14 +108,14 @@ class Probe : public ActorRef {
   }
 
  private:
-  mutable std::mutex _mutex;
-  std::condition_variable _changed;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
   // Senders are held weakly: a socket whose handler is this probe must not keep itself alive.
   struct Held {
     std::weak_ptr<ActorRef> sender;
     Msg message;
   };
-  std::vector<Held> _entries;
+  std::vector<Held> entries_;
 };
 
 }  // namespace Zuq::Comm::Testing

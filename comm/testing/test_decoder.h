@@ -16,21 +16,21 @@ namespace Zuq::Comm::Testing {
 
 class TestRequest : public Request {
  public:
-  TestRequest(std::int16_t cmdId, std::int64_t timestamp) : Request(timestamp), _cmdId(cmdId) {}
-  std::int16_t CmdId() const override { return _cmdId; }
+  TestRequest(std::int16_t cmdId, std::int64_t timestamp) : Request(timestamp), cmdId_(cmdId) {}
+  std::int16_t CmdId() const override { return cmdId_; }
 
  private:
-  std::int16_t _cmdId;
+  std::int16_t cmdId_;
 };
 
 class TestResponse : public Response {
  public:
   TestResponse(std::int16_t cmdId, IO::ByteStringReader& reader)
-      : Response(reader), _cmdId(cmdId) {}
-  std::int16_t CmdId() const override { return _cmdId; }
+      : Response(reader), cmdId_(cmdId) {}
+  std::int16_t CmdId() const override { return cmdId_; }
 
  private:
-  std::int16_t _cmdId;
+  std::int16_t cmdId_;
 };
 
 class TestDecoder : public Decoder {

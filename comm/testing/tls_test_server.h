@@ -42,7 +42,7 @@ class TlsTestServer {
   TlsTestServer(const TlsTestServer&) = delete;
   TlsTestServer& operator=(const TlsTestServer&) = delete;
 
-  std::uint16_t Port() const { return _port; }
+  std::uint16_t Port() const { return port_; }
   // Waits until the handshake has succeeded or failed (or the time is up: nullopt).
   std::optional<Seen> WaitForHandshake(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits until at least `count` application bytes arrived; gives what arrived.
@@ -54,20 +54,20 @@ class TlsTestServer {
   void Serve(int connection);
   static int OnClientHello(SSL* ssl, int* alert, void* self);
 
-  Options _options;
-  SSL_CTX* _context = nullptr;
-  int _listener = -1;
-  std::uint16_t _port = 0;
-  std::atomic<int> _connection{-1};
-  std::atomic<bool> _stopping{false};
+  Options options_;
+  SSL_CTX* context_ = nullptr;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<int> connection_{-1};
+  std::atomic<bool> stopping_{false};
 
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  bool _handshakeDone = false;
-  Seen _seen;
-  std::string _received;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool handshakeDone_ = false;
+  Seen seen_;
+  std::string received_;
 
-  std::thread _thread;  // last: starts after every field above is ready
+  std::thread thread_;  // last: starts after every field above is ready
 };
 
 }  // namespace Zuq::Comm::Testing

@@ -16,58 +16,58 @@ BindingCore::~BindingCore() {
 void BindingCore::Shutdown() {
   // The dispatcher first, so that no callback runs once the binding is going away; what the
   // stopped socket still tells it is refused.
-  _dispatcher.Stop();
+  dispatcher_.Stop();
   std::shared_ptr<Comm::Tcp> tcp;
-  if (auto held = _tcp->V(); held.NonEmpty()) tcp = *held;
+  if (auto held = tcp_->V(); held.NonEmpty()) tcp = *held;
   if (tcp) tcp->Stop();
-  _pump.Stop();
+  pump_.Stop();
 }
 
 BindingCore::SocketState BindingCore::State() const {
-  std::lock_guard lock(_mutex);
-  return _state;
+  std::lock_guard lock(mutex_);
+  return state_;
 }
 bool BindingCore::UseSSL() const {
-  std::lock_guard lock(_mutex);
-  return _useSSL;
+  std::lock_guard lock(mutex_);
+  return useSSL_;
 }
 void BindingCore::UseSSL(bool value) {
-  std::lock_guard lock(_mutex);
-  _useSSL = value;
+  std::lock_guard lock(mutex_);
+  useSSL_ = value;
 }
 std::shared_ptr<Comm::CertificateValidator> BindingCore::Validator() const {
-  std::lock_guard lock(_mutex);
-  return _validator;
+  std::lock_guard lock(mutex_);
+  return validator_;
 }
 void BindingCore::Validator(std::shared_ptr<Comm::CertificateValidator> validator) {
-  std::lock_guard lock(_mutex);
-  _validator = std::move(validator);
+  std::lock_guard lock(mutex_);
+  validator_ = std::move(validator);
 }
 bool BindingCore::UseV6() const {
-  std::lock_guard lock(_mutex);
-  return _useV6;
+  std::lock_guard lock(mutex_);
+  return useV6_;
 }
 void BindingCore::UseV6(bool value) {
-  std::lock_guard lock(_mutex);
-  _useV6 = value;
+  std::lock_guard lock(mutex_);
+  useV6_ = value;
 }
 bool BindingCore::UsePolling() const {
-  std::lock_guard lock(_mutex);
-  return _usePolling;
+  std::lock_guard lock(mutex_);
+  return usePolling_;
 }
 void BindingCore::UsePolling(bool value) {
-  std::lock_guard lock(_mutex);
-  _usePolling = value;
+  std::lock_guard lock(mutex_);
+  usePolling_ = value;
 }
 
 ActorRefPtr BindingCore::Context() const {
-  std::lock_guard lock(_mutex);
-  return _context;
+  std::lock_guard lock(mutex_);
+  return context_;
 }
 
 std::int64_t BindingCore::Timestamp() {
-  std::lock_guard lock(_mutex);
-  return _timestamp++;
+  std::lock_guard lock(mutex_);
+  return timestamp_++;
 }
 
 void BindingCore::Connect(const std::string& hostAddr, std::int32_t port, Action onConnected,
@@ -90,36 +90,36 @@ std::shared_ptr<Comm::Tcp> BindingCore::StartConnection(
   Comm::ActorHandle oldPump;
   Comm::ActorHandle oldDispatcher;
   {
-    std::lock_guard lock(_mutex);
-    if (_state != SocketState::Disconnected) return nullptr;
-    _state = SocketState::Connecting;
-    oldPump = std::move(_pump);
-    oldDispatcher = std::move(_dispatcher);
-    if (_usePolling) {
-      _context = std::make_shared<Comm::ContextActorRef>();
+    std::lock_guard lock(mutex_);
+    if (state_ != SocketState::Disconnected) return nullptr;
+    state_ = SocketState::Connecting;
+    oldPump = std::move(pump_);
+    oldDispatcher = std::move(dispatcher_);
+    if (usePolling_) {
+      context_ = std::make_shared<Comm::ContextActorRef>();
     } else {
-      _dispatcher =
+      dispatcher_ =
           Comm::ActorSystem::ActorOf([this](const ActorRefPtr& sender, const Msg& message) {
             return MessageDispatch(sender, message);
           });
-      _context = _dispatcher.Ref();
+      context_ = dispatcher_.Ref();
     }
-    _pump = Comm::ActorSystem::ActorOf(
-        std::make_shared<Comm::MessageHandler>(_tcp, _context, MakeDecoder()));
-    _handler = _pump.Ref();
-    tcp = Comm::Tcp::Create(_handler);
-    tcp->UseV6 = _useV6;
-    if (_useSSL) {
+    pump_ = Comm::ActorSystem::ActorOf(
+        std::make_shared<Comm::MessageHandler>(tcp_, context_, MakeDecoder()));
+    handler_ = pump_.Ref();
+    tcp = Comm::Tcp::Create(handler_);
+    tcp->UseV6 = useV6_;
+    if (useSSL_) {
       auto adapter = Comm::TlsClientAdapter::Create();
-      if (_validator) adapter->SetValidator(_validator);
+      if (validator_) adapter->SetValidator(validator_);
       adapter->SetServerName(std::holds_alternative<std::string>(target)
                                  ? std::get<std::string>(target)
                                  : std::get<Comm::IPEndPoint>(target).ToString());
       tcp->SetDelegate(adapter);
     }
-    _onConnected = std::move(onConnected);
-    _onDisconnected = std::move(onDisconnected);
-    _tcp->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::Some(tcp));
+    onConnected_ = std::move(onConnected);
+    onDisconnected_ = std::move(onDisconnected);
+    tcp_->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::Some(tcp));
   }
   if (const auto* host = std::get_if<std::string>(&target)) {
     tcp->Start(*host, port);
@@ -134,13 +134,13 @@ void BindingCore::Disconnect() {
   Polling();
   std::shared_ptr<Comm::Tcp> tcp;
   {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     // What `Polling` dispatched may have ended the connection already.
-    if (_state != SocketState::Connected) return;
-    _state = SocketState::Disconnecting;
-    if (auto held = _tcp->V(); held.NonEmpty()) tcp = *held;
-    _tcp->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::None);
-    _handler = nullptr;
+    if (state_ != SocketState::Connected) return;
+    state_ = SocketState::Disconnecting;
+    if (auto held = tcp_->V(); held.NonEmpty()) tcp = *held;
+    tcp_->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::None);
+    handler_ = nullptr;
   }
   // Outside the lock: the stop tells the socket's last notices on this thread.
   if (tcp) tcp->Stop();
@@ -162,12 +162,12 @@ void BindingCore::Send(const std::function<void()>& store,
   ActorRefPtr context;
   std::shared_ptr<Comm::Request> request;
   {
-    std::lock_guard lock(_mutex);
-    if (!_handler) return;  // not connected: nothing stored, sent or counted
+    std::lock_guard lock(mutex_);
+    if (!handler_) return;  // not connected: nothing stored, sent or counted
     store();
-    request = make(_timestamp++);
-    handler = _handler;
-    context = _context;
+    request = make(timestamp_++);
+    handler = handler_;
+    context = context_;
   }
   handler->Tell(context, std::move(request));
 }
@@ -187,17 +187,17 @@ Matcher BindingCore::MessageDispatch(const ActorRefPtr& sender, const Msg& messa
 Matcher BindingCore::OnSocketMessage(const ActorRefPtr& sender, Comm::SocketMessage event) {
   Action callback;
   {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     // Notices of an earlier connection's pump change nothing now.
-    if (sender && _pump && sender != _pump.Ref()) return Matched::Success;
+    if (sender && pump_ && sender != pump_.Ref()) return Matched::Success;
     if (event == Comm::SocketMessage::Connected) {
-      _state = SocketState::Connected;
-      callback = _onConnected;
+      state_ = SocketState::Connected;
+      callback = onConnected_;
     } else if (event == Comm::SocketMessage::Disconnected) {
-      _state = SocketState::Disconnected;
-      _handler = nullptr;
-      _tcp->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::None);
-      callback = _onDisconnected;
+      state_ = SocketState::Disconnected;
+      handler_ = nullptr;
+      tcp_->V(Comm::Option<std::shared_ptr<Comm::Tcp>>::None);
+      callback = onDisconnected_;
     } else {
       return Matched::Failure;
     }

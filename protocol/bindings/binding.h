@@ -107,25 +107,25 @@ class BindingCore {
   Comm::ActorRefPtr Context() const;
 
   // Guards everything below and the derived bindings' handler fields.
-  mutable std::mutex _mutex;
+  mutable std::mutex mutex_;
 
  private:
   Comm::Matcher OnSocketMessage(const Comm::ActorRefPtr& sender, Comm::SocketMessage event);
 
-  std::shared_ptr<Comm::TcpHolder> _tcp = std::make_shared<Comm::TcpHolder>();
-  Comm::ActorRefPtr _context;
-  std::int64_t _timestamp = 1;
-  SocketState _state = SocketState::Disconnected;
-  Comm::ActorRefPtr _handler;  // the pump's reference while a connection is open, else null
-  bool _useSSL = false;
-  std::shared_ptr<Comm::CertificateValidator> _validator;
-  bool _useV6 = false;
-  bool _usePolling = false;
-  Action _onConnected;
-  Action _onDisconnected;
+  std::shared_ptr<Comm::TcpHolder> tcp_ = std::make_shared<Comm::TcpHolder>();
+  Comm::ActorRefPtr context_;
+  std::int64_t timestamp_ = 1;
+  SocketState state_ = SocketState::Disconnected;
+  Comm::ActorRefPtr handler_;  // the pump's reference while a connection is open, else null
+  bool useSSL_ = false;
+  std::shared_ptr<Comm::CertificateValidator> validator_;
+  bool useV6_ = false;
+  bool usePolling_ = false;
+  Action onConnected_;
+  Action onDisconnected_;
   // The owners of the current connection's threads.
-  Comm::ActorHandle _pump;
-  Comm::ActorHandle _dispatcher;
+  Comm::ActorHandle pump_;
+  Comm::ActorHandle dispatcher_;
 };
 
 namespace Detail {
@@ -213,7 +213,7 @@ class Binding : public BindingCore {
   // Stores the callback of one push (or reply) class; sends nothing.
   template <class Resp>
   void SetCallback(Callback<Resp> callback) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     Field<Resp>() = std::move(callback);
   }
 
@@ -230,7 +230,7 @@ class Binding : public BindingCore {
  private:
   template <class Resp>
   Callback<Resp>& Field() {
-    return std::get<Callback<Resp>>(_handlers);
+    return std::get<Callback<Resp>>(handlers_);
   }
 
   template <class... C>
@@ -245,14 +245,14 @@ class Binding : public BindingCore {
     fits = true;
     Callback<C> callback;
     {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       callback = Field<C>();
     }
     if (callback) callback(typed);
     return true;
   }
 
-  typename Detail::HandlerTuple<Classes>::type _handlers;
+  typename Detail::HandlerTuple<Classes>::type handlers_;
 };
 
 }  // namespace Zuqg::Protocol::Bindings

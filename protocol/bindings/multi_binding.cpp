@@ -32,7 +32,7 @@ Option<std::shared_ptr<Comm::Request>> RtProtocolDecoder::DecodeRequest(ByteStri
 }
 
 RtPacketProcessor::RtPacketProcessor() {
-  _myPosition.ExParam.assign(10, 0);
+  myPosition_.ExParam.assign(10, 0);
 }
 
 RtPacketProcessor::~RtPacketProcessor() {
@@ -46,31 +46,31 @@ std::shared_ptr<Comm::Decoder> RtPacketProcessor::MakeDecoder() const {
 void RtPacketProcessor::Connect(const std::string& hostAddr, std::int32_t port, Action onConnected,
                                 Action onDisconnected) {
   auto tcp = StartConnection(hostAddr, port, std::move(onConnected), std::move(onDisconnected));
-  std::lock_guard lock(_rtMutex);
-  if (tcp) _socketOpt = std::move(tcp);
+  std::lock_guard lock(rtMutex_);
+  if (tcp) socketOpt_ = std::move(tcp);
 }
 
 void RtPacketProcessor::Connect(const Comm::IPEndPoint& hostAddr, std::int32_t port,
                                 Action onConnected, Action onDisconnected) {
   auto tcp = StartConnection(hostAddr, port, std::move(onConnected), std::move(onDisconnected));
-  std::lock_guard lock(_rtMutex);
-  if (tcp) _socketOpt = std::move(tcp);
+  std::lock_guard lock(rtMutex_);
+  if (tcp) socketOpt_ = std::move(tcp);
 }
 
 std::int16_t RtPacketProcessor::SetMyPosition(Multi::Float3 position, std::int16_t direction,
                                               std::int16_t userState,
                                               std::vector<std::uint8_t> exParam) {
-  std::lock_guard lock(_rtMutex);
-  const std::int16_t t = _positionTimeStamp;
-  _positionTimeStamp = static_cast<std::int16_t>(static_cast<std::uint16_t>(t) + 1u);
+  std::lock_guard lock(rtMutex_);
+  const std::int16_t t = positionTimeStamp_;
+  positionTimeStamp_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(t) + 1u);
   Multi::PlayerPosition next;
   next.Position = position;
   next.Direction = direction;
   next.UserState = userState;
   next.Timestamp = t;
-  next.State = _serverState;
+  next.State = serverState_;
   next.ExParam = std::move(exParam);
-  _myPosition = std::move(next);
+  myPosition_ = std::move(next);
   return t;
 }
 
@@ -79,14 +79,14 @@ void RtPacketProcessor::Tick() {
   std::shared_ptr<Comm::Tcp> socket;
   Multi::PlayerPosition position;
   {
-    std::lock_guard lock(_rtMutex);
-    if (!_rtState || !_socketOpt) return;
-    if (!_requests.empty()) {
-      queued = std::move(_requests.front());
-      _requests.pop_front();
+    std::lock_guard lock(rtMutex_);
+    if (!rtState_ || !socketOpt_) return;
+    if (!requests_.empty()) {
+      queued = std::move(requests_.front());
+      requests_.pop_front();
     }
-    socket = _socketOpt;
-    position = _myPosition;
+    socket = socketOpt_;
+    position = myPosition_;
   }
   ByteString payload =
       queued ? queued->ToByteString() : Multi::IdolRequest::Make(Timestamp())->ToByteString();
@@ -98,36 +98,36 @@ void RtPacketProcessor::Tick() {
 }
 
 std::int16_t RtPacketProcessor::ServerState() const {
-  std::lock_guard lock(_rtMutex);
-  return _serverState;
+  std::lock_guard lock(rtMutex_);
+  return serverState_;
 }
 Multi::PlayerPosition RtPacketProcessor::MyPosition() const {
-  std::lock_guard lock(_rtMutex);
-  return _myPosition;
+  std::lock_guard lock(rtMutex_);
+  return myPosition_;
 }
 bool RtPacketProcessor::RtState() const {
-  std::lock_guard lock(_rtMutex);
-  return _rtState;
+  std::lock_guard lock(rtMutex_);
+  return rtState_;
 }
 void RtPacketProcessor::RtState(bool value) {
-  std::lock_guard lock(_rtMutex);
-  _rtState = value;
+  std::lock_guard lock(rtMutex_);
+  rtState_ = value;
 }
 RtPacketProcessor::PosUpdate RtPacketProcessor::OnPosUpdate() const {
-  std::lock_guard lock(_rtMutex);
-  return _onPosUpdate;
+  std::lock_guard lock(rtMutex_);
+  return onPosUpdate_;
 }
 void RtPacketProcessor::OnPosUpdate(PosUpdate callback) {
-  std::lock_guard lock(_rtMutex);
-  _onPosUpdate = std::move(callback);
+  std::lock_guard lock(rtMutex_);
+  onPosUpdate_ = std::move(callback);
 }
 RtPacketProcessor::ServerStateChange RtPacketProcessor::OnServerStateChange() const {
-  std::lock_guard lock(_rtMutex);
-  return _onServerStateChange;
+  std::lock_guard lock(rtMutex_);
+  return onServerStateChange_;
 }
 void RtPacketProcessor::OnServerStateChange(ServerStateChange callback) {
-  std::lock_guard lock(_rtMutex);
-  _onServerStateChange = std::move(callback);
+  std::lock_guard lock(rtMutex_);
+  onServerStateChange_ = std::move(callback);
 }
 
 float RtPacketProcessor::UnpackFloatFromShort(std::int16_t half) {
@@ -155,12 +155,12 @@ Option<std::shared_ptr<Comm::Response>> RtPacketProcessor::Decode(ByteStringRead
     // An acknowledgement in a frame carries no status.
     return Option<std::shared_ptr<Comm::Response>>::Some(Multi::IdolResponse::Make(id, 0));
   }
-  return _decoder.DecodeResponse(reader);
+  return decoder_.DecodeResponse(reader);
 }
 
 void RtPacketProcessor::CleanUpRequestQueue(const Comm::Response& reply) {
-  while (!_requests.empty() && _requests.front()->Timestamp() <= reply.Timestamp()) {
-    _requests.pop_front();
+  while (!requests_.empty() && requests_.front()->Timestamp() <= reply.Timestamp()) {
+    requests_.pop_front();
   }
 }
 
@@ -182,10 +182,10 @@ void RtPacketProcessor::OnFrame(const ActorRefPtr& sender, const RtInnerResponse
   const auto state = static_cast<std::int16_t>(reader.ReadByte());
   ServerStateChange onStateChange;
   {
-    std::lock_guard lock(_rtMutex);
-    if (state != _serverState) {
-      _serverState = state;
-      onStateChange = _onServerStateChange;
+    std::lock_guard lock(rtMutex_);
+    if (state != serverState_) {
+      serverState_ = state;
+      onStateChange = onServerStateChange_;
     }
   }
   if (onStateChange) onStateChange(state);
@@ -195,18 +195,18 @@ void RtPacketProcessor::OnFrame(const ActorRefPtr& sender, const RtInnerResponse
   bool wasActive = false;
   bool handOn = false;
   {
-    std::lock_guard lock(_rtMutex);
-    wasActive = _rtState;
+    std::lock_guard lock(rtMutex_);
+    wasActive = rtState_;
     if (!wasActive) {
       // Only a hello counts before the link is up; the rest of the frame is not read.
       const auto* hello = dynamic_cast<const Multi::HelloResponse*>(replyMsg.get());
       if (!hello) return;
-      if (hello->ResultStatus() == 0) _rtState = true;
+      if (hello->ResultStatus() == 0) rtState_ = true;
       handOn = true;
     } else if (replyMsg) {
       CleanUpRequestQueue(**reply);
-      if ((*reply)->Timestamp() > _lastResolvedTimestamp) {
-        _lastResolvedTimestamp = (*reply)->Timestamp();
+      if ((*reply)->Timestamp() > lastResolvedTimestamp_) {
+        lastResolvedTimestamp_ = (*reply)->Timestamp();
         handOn = true;
       }
     }

@@ -92,18 +92,18 @@ class RtPacketProcessor final : public Protocol::Multi::MultiAPI {
       const Protocol::Multi::RelativeUserPosition& up,
       const Protocol::Multi::PlayerPosition& origin);
 
-  mutable std::mutex _rtMutex;  // guards the fields below
-  std::shared_ptr<::Zuq::Comm::Tcp> _socketOpt;
-  Protocol::Multi::MultiProtocolDecoder _decoder;
+  mutable std::mutex rtMutex_;  // guards the fields below
+  std::shared_ptr<::Zuq::Comm::Tcp> socketOpt_;
+  Protocol::Multi::MultiProtocolDecoder decoder_;
   // Requests waiting to leave with a tick; nothing in the processor adds to it.
-  std::deque<std::shared_ptr<const ::Zuq::Comm::Request>> _requests;
-  std::int64_t _lastResolvedTimestamp = 0;
-  std::int16_t _positionTimeStamp = 0;
-  std::int16_t _serverState = 0;
-  PosUpdate _onPosUpdate;
-  ServerStateChange _onServerStateChange;
-  bool _rtState = false;
-  Protocol::Multi::PlayerPosition _myPosition;
+  std::deque<std::shared_ptr<const ::Zuq::Comm::Request>> requests_;
+  std::int64_t lastResolvedTimestamp_ = 0;
+  std::int16_t positionTimeStamp_ = 0;
+  std::int16_t serverState_ = 0;
+  PosUpdate onPosUpdate_;
+  ServerStateChange onServerStateChange_;
+  bool rtState_ = false;
+  Protocol::Multi::PlayerPosition myPosition_;
 };
 
 }  // namespace Zuqg

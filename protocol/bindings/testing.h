@@ -18,22 +18,22 @@ class Events {
  public:
   void Add(std::string event) {
     {
-      std::lock_guard lock(_mutex);
-      _events.push_back(std::move(event));
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
     }
-    _changed.notify_all();
+    changed_.notify_all();
   }
   // Waits until `count` events were seen (five seconds at most); gives them all.
   std::vector<std::string> WaitFor(std::size_t count) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _events.size() >= count; });
-    return _events;
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return events_.size() >= count; });
+    return events_;
   }
 
  private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  std::vector<std::string> _events;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> events_;
 };
 
 // A packet body framed as it travels.
