@@ -20,9 +20,9 @@ struct NamedControllerType {
   std::string_view name;
 };
 constexpr NamedControllerType kControllerTypeNames[] = {{ControllerType::Keyboard, "keyboard"},
-                                                       {ControllerType::Mouse, "mouse"},
-                                                       {ControllerType::Joystick, "joystick"},
-                                                       {ControllerType::Custom, "custom"}};
+                                                        {ControllerType::Mouse, "mouse"},
+                                                        {ControllerType::Joystick, "joystick"},
+                                                        {ControllerType::Custom, "custom"}};
 
 constexpr int kMouseAxisX = 0;
 constexpr int kMouseAxisY = 1;
@@ -114,8 +114,8 @@ std::string_view ControllerTypeName(ControllerType type) {
 InputPlayer::InputPlayer(InputMapper& mapper, std::string name)
     : mapper_(mapper), name_(std::move(name)) {}
 
-ControllerMap* InputPlayer::GetMap(ControllerType type, int controllerId,
-                                   std::string_view category, std::string_view layout) {
+ControllerMap* InputPlayer::GetMap(ControllerType type, int controllerId, std::string_view category,
+                                   std::string_view layout) {
   for (auto& m : maps_) {
     if (m->type == type && m->controllerId == controllerId && m->category == category &&
         m->layout == layout) {
@@ -146,10 +146,10 @@ std::vector<ElementConflict> InputPlayer::FindConflicts(const ControllerMap& map
     }
     for (ActionElementMap& theirs : other->elements) {
       if (!theirs.enabled) continue;
-      bool shared = std::any_of(map.elements.begin(), map.elements.end(),
-                                [&](const ActionElementMap& ours) {
-                                  return ours.enabled && ours.element == theirs.element;
-                                });
+      bool shared =
+          std::any_of(map.elements.begin(), map.elements.end(), [&](const ActionElementMap& ours) {
+            return ours.enabled && ours.element == theirs.element;
+          });
       if (shared) out.push_back({other.get(), &theirs});
     }
   }
@@ -165,7 +165,8 @@ Controller* InputPlayer::FindController(ControllerType type, int id) {
     case ControllerType::Joystick:
     case ControllerType::Custom: {
       auto& list = type == ControllerType::Joystick ? joysticks_ : customControllers_;
-      auto it = std::find_if(list.begin(), list.end(), [&](const Controller& c) { return c.id == id; });
+      auto it =
+          std::find_if(list.begin(), list.end(), [&](const Controller& c) { return c.id == id; });
       return it == list.end() ? nullptr : &*it;
     }
   }

@@ -167,7 +167,7 @@ class InputPlayer {
   const ActionState& State(ActionId action) const {
     static const ActionState kNone{};
     return action >= 0 && static_cast<std::size_t>(action) < actions_.size() ? actions_[action]
-                                                                               : kNone;
+                                                                             : kNone;
   }
   Controller* FindController(ControllerType type, int id);
   float ElementValue(const ControllerMap& map, const ElementRef& element,

@@ -74,6 +74,25 @@ const DeviceState* InputState::Joystick(int id) const {
 const DeviceState* InputState::CustomController(int id) const {
   return FindDevice(customControllers, id);
 }
+void InputState::PutTouch(int fingerId, Vec2 position) {
+  for (Touch& t : touches) {
+    if (t.fingerId == fingerId) {
+      t.position = position;
+      return;
+    }
+  }
+  touches.push_back(Touch{fingerId, position, TouchPhase::Began});
+}
+
+void InputState::LiftTouch(int fingerId) {
+  std::erase_if(touches, [&](const Touch& t) { return t.fingerId == fingerId; });
+}
+
+bool InputState::HasTouch(int fingerId) const {
+  return std::any_of(touches.begin(), touches.end(),
+                     [&](const Touch& t) { return t.fingerId == fingerId; });
+}
+
 DeviceState& InputState::JoystickOrAdd(int id) {
   return FindOrAdd(joysticks, id);
 }
@@ -164,21 +183,15 @@ void ProgramInputSource::Sample(const FrameTime&, InputState& state) {
       case Posted::Kind::MouseScroll:
         state.mouseScroll = state.mouseScroll + e.position;
         break;
-      case Posted::Kind::Touch: {
-        auto it = std::find_if(state.touches.begin(), state.touches.end(),
-                               [&](const Touch& t) { return t.fingerId == e.device; });
-        bool wasDown = it != state.touches.end();
-        press(e, wasDown, [&](bool v) {
-          if (v && wasDown) {
-            it->position = e.position;
-          } else if (v) {
-            state.touches.push_back(Touch{e.device, e.position, TouchPhase::Began});
-          } else if (wasDown) {
-            state.touches.erase(it);
+      case Posted::Kind::Touch:
+        press(e, state.HasTouch(e.device), [&](bool v) {
+          if (v) {
+            state.PutTouch(e.device, e.position);
+          } else {
+            state.LiftTouch(e.device);
           }
         });
         break;
-      }
       case Posted::Kind::JoystickAxis:
         state.JoystickOrAdd(e.device).SetAxis(e.element, e.value);
         break;

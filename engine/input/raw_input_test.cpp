@@ -98,7 +98,8 @@ TEST(ScriptedInputSource, PressHoldAndScheduledSteps) {
   EXPECT_TRUE(raw.GetMouseButtonDown(1));
   EXPECT_EQ(raw.MousePosition(), (Vec3{5, 5, 0}));
 
-  // W goes down in the first frame at or after 0.1 s and up in the first one 0.2 s after that.
+  // W goes down in the first frame at or after 0.1 s, is held through the first one 0.2 s after
+  // that and is up in the next.
   std::int64_t downFrame = 0, upFrame = 0;
   TimeSpan downAt{}, upAt{};
   for (int i = 0; i < 40 && !upFrame; ++i) {
@@ -107,8 +108,8 @@ TEST(ScriptedInputSource, PressHoldAndScheduledSteps) {
     if (raw.GetKeyUp(Key::W)) upFrame = world.Time().frameCount, upAt = world.Time().time;
   }
   EXPECT_EQ(downFrame, 6);  // frame n runs at n / 60 s of game time
-  EXPECT_GE(upAt - downAt, TimeSpan::FromSeconds(0.2));
-  EXPECT_LT(upAt - downAt, TimeSpan::FromSeconds(0.2) + kDefaultFrame);
+  EXPECT_GE(upAt - downAt, TimeSpan::FromSeconds(0.2) + kDefaultFrame);
+  EXPECT_LT(upAt - downAt, TimeSpan::FromSeconds(0.2) + kDefaultFrame + kDefaultFrame);
   EXPECT_EQ(script.Pending(), 0u);
   EXPECT_TRUE(raw.GetMouseButton(1));
 

@@ -4,80 +4,56 @@
 
 namespace Zuq::Engine {
 
+ScriptedInputSource::When& ScriptedInputSource::When::Put(Step step) {
+  source_.Add(trigger_, step);
+  return *this;
+}
 
 ScriptedInputSource::When& ScriptedInputSource::When::Press(InputButton button) {
   Step s(Step::Verb::Down, button);
   s.release = Step::Release::NextFrame;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(s);
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Hold(InputButton button) {
-  source_.Add(trigger_, Step(Step::Verb::Down, button));
-  return *this;
+  return Put(Step(Step::Verb::Down, button));
 }
 
-ScriptedInputSource::When& ScriptedInputSource::When::HoldFor(InputButton button,
-                                                              double seconds) {
+ScriptedInputSource::When& ScriptedInputSource::When::HoldFor(InputButton button, double seconds) {
   Step s(Step::Verb::Down, button);
   s.release = Step::Release::After;
   s.after = TimeSpan::FromSeconds(seconds);
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(s);
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Release(InputButton button) {
-  source_.Add(trigger_, Step(Step::Verb::Up, button));
-  return *this;
+  return Put(Step(Step::Verb::Up, button));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Move(Vec2 mousePosition) {
-  Step s(Step::Verb::Move);
-  s.position = mousePosition;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::Move, 0, 0, 0, mousePosition));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Scroll(Vec2 delta) {
-  Step s(Step::Verb::Scroll);
-  s.position = delta;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::Scroll, 0, 0, 0, delta));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Touch(int fingerId, Vec2 position) {
-  Step s(Step::Verb::Touch);
-  s.id = fingerId;
-  s.position = position;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::Touch, fingerId, 0, 0, position));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::Lift(int fingerId) {
-  Step s(Step::Verb::Lift);
-  s.id = fingerId;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::Lift, fingerId, 0, 0));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::JoystickAxis(int joystick, int axis,
                                                                    float value) {
-  Step s(Step::Verb::JoystickAxis);
-  s.id = joystick;
-  s.element = axis;
-  s.value = value;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::JoystickAxis, joystick, axis, value));
 }
 
 ScriptedInputSource::When& ScriptedInputSource::When::CustomAxis(int controller, int axis,
                                                                  float value) {
-  Step s(Step::Verb::CustomAxis);
-  s.id = controller;
-  s.element = axis;
-  s.value = value;
-  source_.Add(trigger_, s);
-  return *this;
+  return Put(Step(Step::Verb::CustomAxis, controller, axis, value));
 }
 
 void ScriptedInputSource::Add(const When::Trigger& trigger, Step step) {
@@ -135,12 +111,19 @@ void ScriptedInputSource::Sample(const FrameTime& frame, InputState& state) {
           steps_.push_back(up);
         } else if (s.release == Step::Release::After) {
           up.trigger = {When::Trigger::Kind::Time, 0, frame.time + s.after};
+          up.upNextFrame = true;
           steps_.push_back(up);
         }
         break;
       }
       case Step::Verb::Up:
-        SetButton(state, s.button, false);
+        if (s.upNextFrame) {
+          Step up(Step::Verb::Up, s.button);
+          up.trigger = {When::Trigger::Kind::Frame, frame.frameCount + 1, {}};
+          steps_.push_back(up);
+        } else {
+          SetButton(state, s.button, false);
+        }
         break;
       case Step::Verb::Move:
         state.mousePosition = {s.position.x, s.position.y, 0};
@@ -148,19 +131,11 @@ void ScriptedInputSource::Sample(const FrameTime& frame, InputState& state) {
       case Step::Verb::Scroll:
         state.mouseScroll = state.mouseScroll + s.position;
         break;
-      case Step::Verb::Touch: {
-        auto it = std::find_if(state.touches.begin(), state.touches.end(),
-                               [&](const Zuq::Engine::Touch& t) { return t.fingerId == s.id; });
-        if (it == state.touches.end()) {
-          state.touches.push_back({s.id, s.position, TouchPhase::Began});
-        } else {
-          it->position = s.position;
-        }
+      case Step::Verb::Touch:
+        state.PutTouch(s.id, s.position);
         break;
-      }
       case Step::Verb::Lift:
-        std::erase_if(state.touches,
-                      [&](const Zuq::Engine::Touch& t) { return t.fingerId == s.id; });
+        state.LiftTouch(s.id);
         break;
       case Step::Verb::JoystickAxis:
         state.JoystickOrAdd(s.id).SetAxis(s.element, s.value);

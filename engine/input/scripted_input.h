@@ -4,8 +4,10 @@
 // next sample (the verbs of the source itself), the sample of a given frame, or the first sample
 // at or after a given game time:
 //
-//   input.Press(Key::Space);                          // down in the next frame, up in the one after
-//   input.AtSeconds(1.0).HoldFor(Key::W, 0.5);        // down from 1 s to the first frame >= 1.5 s
+//   input.Press(Key::Space);                          // down in the next frame, up in the one
+//   after input.AtSeconds(1.0).HoldFor(Key::W, 0.5);        // held from 1 s through the first
+//   frame at
+//                                                     // or after 1.5 s, up in the next
 //   input.AtFrame(10).Move({4, 2}).Touch(0, {5, 5});  // the sample of frame 10
 //
 // Verbs due in the same sample act in the order they were given.
@@ -39,6 +41,8 @@ struct InputButton {
 };
 
 class ScriptedInputSource final : public IInputSource {
+  struct Step;
+
  public:
   class When {
    public:
@@ -46,7 +50,8 @@ class ScriptedInputSource final : public IInputSource {
     When& Press(InputButton button);
     // Down from this point until released.
     When& Hold(InputButton button);
-    // Down from this point; up in the first frame at least `seconds` of game time later.
+    // Down from this point and held through the first frame at least `seconds` of game time
+    // later (so a timed press of `seconds` is seen); up in the frame after that.
     When& HoldFor(InputButton button, double seconds);
     When& Release(InputButton button);
     When& Move(Vec2 mousePosition);
@@ -65,6 +70,7 @@ class ScriptedInputSource final : public IInputSource {
       TimeSpan time{};
     };
     When(ScriptedInputSource& source, Trigger trigger) : source_(source), trigger_(trigger) {}
+    When& Put(Step step);
 
     ScriptedInputSource& source_;
     Trigger trigger_;
@@ -100,6 +106,8 @@ class ScriptedInputSource final : public IInputSource {
     enum class Verb { Down, Up, Move, Scroll, Touch, Lift, JoystickAxis, CustomAxis };
     enum class Release { Never, NextFrame, After };  // of a Down
     explicit Step(Verb v, InputButton b = Key::A) : verb(v), button(b) {}
+    Step(Verb v, int i, int e, float x, Vec2 p = {})
+        : verb(v), button(Key::A), position(p), id(i), element(e), value(x) {}
     When::Trigger trigger;
     Verb verb;
     InputButton button;
@@ -108,6 +116,7 @@ class ScriptedInputSource final : public IInputSource {
     int element = 0;
     float value = 0;
     Release release = Release::Never;
+    bool upNextFrame = false;  // an Up that, once due, acts in the following frame
     TimeSpan after{};
   };
   void Add(const When::Trigger& trigger, Step step);

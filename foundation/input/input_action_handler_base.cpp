@@ -1,0 +1,27 @@
+#include "foundation/input/input_action_handler_base.h"
+
+namespace Util {
+
+void InputActionHandlerBase::OnFirstFrame() {
+  if (auto* manager = ControlInputManager::Current()) {
+    controlInputProxy_ = manager->BaseControlInputProxy();
+  }
+}
+
+void InputActionHandlerBase::OnFrame() {
+  // The base proxy lives as long as the manager; read it only while the manager does.
+  if (!controlInputProxy_ || !ControlInputManager::Current()) return;
+  const ControlInputProxy& proxy = *controlInputProxy_;
+  bool acceptable = isAcceptable_ || proxy.IsButtonDown(action);
+  if (acceptable) {
+    if (proxy.IsButtonTimedPress(action, thresholdInSeconds)) {
+      OnLongPress();
+      acceptable = false;
+    } else if (proxy.IsButtonUp(action)) {
+      OnShortClick();
+    }
+  }
+  isAcceptable_ = acceptable && proxy.IsButtonHeld(action);
+}
+
+}  // namespace Util
