@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_support.h"
-#include "engine/world.h"
 #include "foundation/async/disposable_routine.h"
 #include "foundation/async/semaphore_routine.h"
 #include "foundation/async/single_routine_executor.h"
+#include "foundation/async/testing.h"
 
 namespace Util::RoutineExecution {
 namespace {
@@ -20,18 +19,11 @@ using ::testing::ElementsAre;
 using Zuq::Engine::LogLevel;
 using Zuq::Engine::NextFrame;
 using Zuq::Engine::Routine;
-using Zuq::Engine::World;
 using Zuq::Engine::Testing::Journal;
-using Zuq::Engine::Testing::Probe;
 
-struct RunnersTest : ::testing::Test {
-  Journal j;
-  World world;
-  Probe& host = world.CreateObject("Host").AddComponent<Probe>(j, "host");
+struct RunnersTest : Util::Testing::HostedRoutineTest {
   int running = 0;
   int mostRunning = 0;
-
-  std::string Frame() const { return "f" + std::to_string(world.Time().frameCount); }
 
   // Runs for `frames` frames, noting its start and end and how many items run at once.
   Routine Item(std::string name, int frames) {
