@@ -14,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "foundation/core/kind_name.h"
+#include "foundation/core/registry.h"
 
 namespace Util {
 
@@ -43,29 +44,26 @@ class SingletonComponent : public Zuq::Engine::Component {
   static K* Singleton() {
     auto& world = Zuq::Engine::World::Current();
     if (world.IsQuitting()) return nullptr;
-    auto& registry = RegistryOf(world);
-    if (K* k = registry.instance.Get()) return k;
+    auto& registered = Slot::Of(world);
+    if (K* k = registered.Get()) return k;
     Zuq::Engine::SceneObject* host = SingletonSceneObject::Instance(world);
     if (!host) return nullptr;
     K& made = host->AddComponent<K>();
     // Inside an open wake batch its wake comes later; register it now so it is the one.
-    if (!registry.instance && made.IsAlive()) registry.instance = &made;
-    return registry.instance.Get();
+    if (!registered && made.IsAlive()) registered = &made;
+    return registered.Get();
   }
   // The registered instance or none; never makes one.
-  static K* Current() {
-    auto* world = Zuq::Engine::World::CurrentOrNull();
-    return world ? RegistryOf(*world).instance.Get() : nullptr;
-  }
+  static K* Current() { return Slot::Current(); }
 
-  bool IsRegistered() const { return Is(RegistryOf(world()).instance.Get()); }
+  bool IsRegistered() const { return Is(Slot::Of(world()).Get()); }
 
   int ExecutionOrder() const override { return Zuq::Engine::ExecutionOrders::ComponentBases; }
 
  protected:
   void OnWake() override {
-    auto& registry = RegistryOf(world());
-    K* current = registry.instance.Get();
+    auto& registered = Slot::Of(world());
+    K* current = registered.Get();
     if (current && !Is(current)) {
       if (destroyWithSceneObject) {
         DestroyRefused(sceneObject());
@@ -75,31 +73,24 @@ class SingletonComponent : public Zuq::Engine::Component {
       return;
     }
     K* self = dynamic_cast<K*>(this);
-    if (!self) {
-      world().Log().Error(Zuq::Engine::TypeName(typeid(*this)) + " is not a " + KindName<K>() +
-                          " and is not registered");
-      return;
-    }
-    registry.instance = self;
+    if (!self) return detail::LogNotOfKind(world(), typeid(*this), KindName<K>());
+    registered = self;
   }
 
   void OnFirstFrame() override {
-    K* current = RegistryOf(world()).instance.Get();
+    K* current = Slot::Of(world()).Get();
     if (!current || Is(current)) return;
     world().Log().Warning(KindName<K>() + ".Current には " + current->Name() +
                           " が登録されているため、 " + Name() + " は登録されませんでした。");
   }
 
   void OnDestroyed() override {
-    auto& registry = RegistryOf(world());
-    if (Is(registry.instance.Get())) registry.instance = nullptr;
+    auto& registered = Slot::Of(world());
+    if (Is(registered.Get())) registered = nullptr;
   }
 
  private:
-  struct Registry {
-    Zuq::Engine::Ref<K> instance;
-  };
-  static Registry& RegistryOf(Zuq::Engine::World& world) { return world.Statics<Registry>(); }
+  using Slot = detail::InstanceSlot<SingletonComponent, K>;
 
   bool Is(const K* k) const { return k && static_cast<const SingletonComponent*>(k) == this; }
 
