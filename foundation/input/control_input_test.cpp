@@ -7,6 +7,8 @@
 #include "engine/input/input_components.h"
 #include "engine/input/scripted_input.h"
 #include "engine/world.h"
+#include "foundation/core/local_player_marker.h"
+#include "foundation/input/action_control_blocker.h"
 #include "foundation/input/additional_input_initializer.h"
 #include "foundation/input/control_input_manager.h"
 #include "foundation/input/input_action_handler_base.h"
@@ -515,6 +517,33 @@ TEST(ControlInput, WithoutInputEverythingAnswersFalse) {
   world.Destroy(object);
   world.Step();
   EXPECT_EQ(manager.StackDepth(), 1u);
+}
+
+class LocalPlayer : public Zuq::Engine::Component, public ILocalPlayerMarker {};
+
+TEST(ActionControlBlocker, CountsOnlyUnderTheLocalPlayer) {
+  World world;
+  auto& player = world.CreateObject("MyPlayer");
+  player.AddComponent<LocalPlayer>();
+  auto& elsewhere = world.CreateObject("Sign").AddComponent<ActionControlBlocker>();
+  EXPECT_FALSE(ActionControlBlocker::IsEnabled());
+
+  auto& hand = world.CreateObject("Hand", &player.transform());
+  auto& under = hand.AddComponent<ActionControlBlocker>();
+  EXPECT_TRUE(ActionControlBlocker::IsEnabled());
+  auto& onPlayer = player.AddComponent<ActionControlBlocker>();
+  under.SetEnabled(false);
+  EXPECT_TRUE(ActionControlBlocker::IsEnabled());
+  onPlayer.SetEnabled(false);
+  EXPECT_FALSE(ActionControlBlocker::IsEnabled());
+
+  // One that did not count takes nothing away when it is disabled.
+  under.SetEnabled(true);
+  elsewhere.SetEnabled(false);
+  EXPECT_TRUE(ActionControlBlocker::IsEnabled());
+  world.Destroy(hand);
+  world.Step();
+  EXPECT_FALSE(ActionControlBlocker::IsEnabled());
 }
 
 TEST(AdditionalInputInitializer, RemovesTheInitializerOrTheObject) {
