@@ -328,10 +328,4 @@ void ControlInputManager::SaveSettings() {
   if (keyMapType_ != appliedKeyMap_) RefreshCurrentKeyMaps();
 }
 
-Zuq::Engine::ActionId ControlInputManager::ActionIdOf(int action) const {
-  return action >= 0 && action < ControlInputProxy::kActionCount
-             ? actionIds_[static_cast<std::size_t>(action)]
-             : Zuq::Engine::kNoAction;
-}
-
 }  // namespace Util

@@ -188,7 +188,11 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
   // ---- for the proxies
   Zuq::Engine::InputPlayer* InputPlayer() const { return player_; }
   // The input map's id of an action (resolved once at wake).
-  Zuq::Engine::ActionId ActionIdOf(int action) const;
+  Zuq::Engine::ActionId ActionIdOf(int action) const {
+    return action >= 0 && static_cast<std::size_t>(action) < actionIds_.size()
+               ? actionIds_[static_cast<std::size_t>(action)]
+               : Zuq::Engine::kNoAction;
+  }
 
  protected:
   void OnWake() override;
@@ -237,8 +241,12 @@ class ControlInputManager::ControlInputProxyBase {
   ControlInputProxyBase(const ControlInputProxyBase&) = delete;
   ControlInputProxyBase& operator=(const ControlInputProxyBase&) = delete;
 
-  // The registered manager, or none.
-  Util::ControlInputManager* ControlInputManager() const;
+  // The registered manager, or none. Every query asks: the manager is found once and then held
+  // by a handle that reads none once it is destroyed.
+  Util::ControlInputManager* ControlInputManager() const {
+    if (auto* manager = manager_.Get()) return manager;
+    return FindManager();
+  }
   Zuq::Engine::InputPlayer* InputPlayer() const;
   // This proxy is the manager's current one.
   bool IsCurrent() const;
@@ -247,6 +255,8 @@ class ControlInputManager::ControlInputProxyBase {
   ControlInputProxyBase() = default;
 
  private:
+  Util::ControlInputManager* FindManager() const;
+
   mutable Zuq::Engine::Ref<Util::ControlInputManager> manager_;
 };
 
@@ -300,6 +310,11 @@ class ControlInputProxy : public ControlInputManager::ControlInputProxyBase {
   template <class R, class Ask>
   R Query(Action action, R none, Ask&& ask) const;
 };
+
+inline bool ControlInputManager::ControlInputProxyBase::IsCurrent() const {
+  auto* manager = ControlInputManager();
+  return manager && manager->CurrentControlInputProxy() == this;
+}
 
 // The base proxy: answers everything while it is current, and otherwise exactly what the
 // current proxy does not take.

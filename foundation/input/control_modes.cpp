@@ -39,8 +39,7 @@ bool IsAction(ControlInputProxy::Action action) {
 
 // ---------------------------------------------------------------- proxies
 
-ControlInputManager* ControlInputManager::ControlInputProxyBase::ControlInputManager() const {
-  if (auto* manager = manager_.Get()) return manager;
+ControlInputManager* ControlInputManager::ControlInputProxyBase::FindManager() const {
   manager_ = Util::ControlInputManager::Current();
   return manager_.Get();
 }
@@ -50,20 +49,15 @@ Zuq::Engine::InputPlayer* ControlInputManager::ControlInputProxyBase::InputPlaye
   return manager ? manager->InputPlayer() : nullptr;
 }
 
-bool ControlInputManager::ControlInputProxyBase::IsCurrent() const {
-  auto* manager = ControlInputManager();
-  return manager && manager->CurrentControlInputProxy() == this;
-}
-
 std::string_view ControlInputProxy::ActionName(Action action) {
   return IsAction(action) ? kActionNames[static_cast<std::size_t>(action)] : std::string_view{};
 }
 
 template <class R, class Ask>
 R ControlInputProxy::Query(Action action, R none, Ask&& ask) const {
-  if (!IsActive(action)) return none;
   auto* manager = ControlInputManager();
-  Zuq::Engine::InputPlayer* player = manager ? manager->InputPlayer() : nullptr;
+  if (!manager || !IsActive(action)) return none;
+  Zuq::Engine::InputPlayer* player = manager->InputPlayer();
   return player ? ask(*player, manager->ActionIdOf(static_cast<int>(action))) : none;
 }
 
