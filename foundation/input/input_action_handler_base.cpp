@@ -4,13 +4,14 @@ namespace Util {
 
 void InputActionHandlerBase::OnFirstFrame() {
   if (auto* manager = ControlInputManager::Current()) {
+    manager_ = manager;
     controlInputProxy_ = manager->BaseControlInputProxy();
   }
 }
 
 void InputActionHandlerBase::OnFrame() {
-  // The base proxy lives as long as the manager; read it only while the manager does.
-  if (!controlInputProxy_ || !ControlInputManager::Current()) return;
+  // The base proxy lives as long as its manager; read it only while that one does.
+  if (!controlInputProxy_ || !manager_) return;
   const ControlInputProxy& proxy = *controlInputProxy_;
   bool acceptable = isAcceptable_ || proxy.IsButtonDown(action);
   if (acceptable) {

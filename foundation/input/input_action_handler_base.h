@@ -24,6 +24,7 @@ class InputActionHandlerBase : public Zuq::Engine::Component {
 
  private:
   ControlInputProxy* controlInputProxy_ = nullptr;
+  Zuq::Engine::Ref<ControlInputManager> manager_;  // the proxy's owner
   bool isAcceptable_ = false;
 };
 
