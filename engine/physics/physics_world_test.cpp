@@ -1,0 +1,2 @@
+// Placeholder while the controller comes up.
+#include <gtest/gtest.h>
