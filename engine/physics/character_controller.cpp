@@ -133,8 +133,8 @@ ColliderShape CharacterController::WorldShape() const {
   Vec3 scale = t.LossyScale();
   float r = std::fabs(radius) * std::max(std::fabs(scale.x), std::fabs(scale.z));
   float h = std::max(std::fabs(height * scale.y), 2 * r);
-  return {ColliderShape::Kind::Capsule, t.TransformPoint(center), Quat::Identity(),
-          {r, h * 0.5f, r}};
+  return {
+      ColliderShape::Kind::Capsule, t.TransformPoint(center), Quat::Identity(), {r, h * 0.5f, r}};
 }
 
 CollisionFlags CharacterController::Move(Vec3 delta) {
@@ -148,8 +148,8 @@ CollisionFlags CharacterController::Move(Vec3 delta) {
     }
     return CollisionFlags::None;
   }
-  double length = std::sqrt(double{delta.x} * delta.x + double{delta.y} * delta.y +
-                            double{delta.z} * delta.z);
+  double length =
+      std::sqrt(double{delta.x} * delta.x + double{delta.y} * delta.y + double{delta.z} * delta.z);
   if (length > kMaxMoveDistance) {
     double scale = kMaxMoveDistance / length;
     delta = {static_cast<float>(delta.x * scale), static_cast<float>(delta.y * scale),
@@ -173,8 +173,8 @@ CollisionFlags CharacterController::Move(Vec3 delta) {
   Attempt a = passes.Run(start, side, up, down, stepping ? step : 0);
   // The ground a step may reach is measured from under the feet: the bottom less the skin.
   const float feet = start.y - capsule.extents.y - skin;
-  if (a.lift > 0 && (a.steepUnderfoot ||
-                     (a.groundHeight && *a.groundHeight > feet + step + kStepTolerance))) {
+  if (a.lift > 0 &&
+      (a.steepUnderfoot || (a.groundHeight && *a.groundHeight > feet + step + kStepTolerance))) {
     a = passes.Run(start, side, up, down, 0);
   }
 

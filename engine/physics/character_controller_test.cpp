@@ -20,6 +20,14 @@ using Testing::PhysicsFixture;
 
 constexpr float kClose = 0.005f;
 
+}  // namespace
+
+void PrintTo(CollisionFlags flags, std::ostream* out) {
+  *out << "CollisionFlags(" << static_cast<unsigned>(flags) << ")";
+}
+
+namespace {
+
 // Writes down every contact its controller reports, with the flags seen at that moment.
 class HitRecorder : public Component, public IControllerColliderHitListener {
  public:
@@ -124,6 +132,16 @@ TEST_F(CharacterControllerTest, ClimbsLowStepsButNotHighOnes) {
     w.DestroyImmediate(step.sceneObject());
     w.DestroyImmediate(c.sceneObject());
   }
+}
+
+TEST_F(CharacterControllerTest, StandsOnTheEdgeOfALedgeItOverhangs) {
+  // A platform whose top is at 1 and whose edge is at x = 2; the capsule's lowest point is 0.4
+  // past the edge, so it touches only the edge, where the contact's normal leans 53 degrees.
+  Box("Platform", {0, 0.5f, 0}, {4, 1, 4});
+  CharacterController& c = Avatar("Player", {2.4f, 0.8f, 0});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Move({0, -0.1f, 0}), CollisionFlags::Below);
+  EXPECT_NEAR(PositionOf(c).x, 2.4f, kClose);
+  EXPECT_GT(PositionOf(c).y, 0.5f);
 }
 
 TEST_F(CharacterControllerTest, WalksUpGentleRampsAndNotUpSteepOnes) {

@@ -229,10 +229,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   RayCallback callback(from, to, origin, layerMask, triggers == QueryTriggerInteraction::Collide);
   bullet_->world.rayTest(from, to, callback);
   if (!callback.hasHit()) return std::nullopt;
-  return RaycastHit{FromBullet(callback.m_hitPointWorld),
-                    FromBullet(callback.m_hitNormalWorld).Normalized(),
-                    callback.m_closestHitFraction * maxDistance,
-                    ColliderOf(callback.m_collisionObject)};
+  return RaycastHit{
+      FromBullet(callback.m_hitPointWorld), FromBullet(callback.m_hitNormalWorld).Normalized(),
+      callback.m_closestHitFraction * maxDistance, ColliderOf(callback.m_collisionObject)};
 }
 
 std::optional<PhysicsWorld::SweepContact> PhysicsWorld::SweepCapsule(const Collider& self,
@@ -321,9 +320,15 @@ void PhysicsWorld::StepZones() {
       if (!receiver || !receiver->IsActiveAndEnabled()) continue;
       RunStep(*receiver, kSteps[static_cast<int>(call.kind)], [&] {
         switch (call.kind) {
-          case Kind::Enter: receiver->OnZoneEnter(*controller); break;
-          case Kind::Stay: receiver->OnZoneStay(*controller); break;
-          case Kind::Exit: receiver->OnZoneExit(*controller); break;
+          case Kind::Enter:
+            receiver->OnZoneEnter(*controller);
+            break;
+          case Kind::Stay:
+            receiver->OnZoneStay(*controller);
+            break;
+          case Kind::Exit:
+            receiver->OnZoneExit(*controller);
+            break;
         }
       });
     }

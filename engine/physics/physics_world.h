@@ -58,10 +58,9 @@ class PhysicsWorld {
   // triggers only when asked. A zero or non-finite direction, or a `maxDistance` that is not
   // above 0, hits nothing; a collider that holds the origin is not hit (a camera's ray may start
   // inside its player).
-  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                    LayerMask layerMask = kAllLayers,
-                                    QueryTriggerInteraction triggers =
-                                        QueryTriggerInteraction::Ignore);
+  std::optional<RaycastHit> Raycast(
+      Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask = kAllLayers,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
   // Brings every registered collider in step with its transform and settings. Each query and
   // step calls it first; a collider whose pose is not finite keeps its last one.
