@@ -128,13 +128,8 @@ class Passes {
 
 }  // namespace
 
-ColliderShape CharacterController::WorldShape() const {
-  const Transform& t = transform();
-  Vec3 scale = t.LossyScale();
-  float r = std::fabs(radius) * std::max(std::fabs(scale.x), std::fabs(scale.z));
-  float h = std::max(std::fabs(height * scale.y), 2 * r);
-  return {
-      ColliderShape::Kind::Capsule, t.TransformPoint(center), Quat::Identity(), {r, h * 0.5f, r}};
+ColliderShape CharacterController::LocalShape() const {
+  return {ColliderShape::Kind::Capsule, center, Quat::Identity(), {radius, height * 0.5f, radius}};
 }
 
 CollisionFlags CharacterController::Move(Vec3 delta) {
@@ -181,12 +176,15 @@ CollisionFlags CharacterController::Move(Vec3 delta) {
   transform().SetPosition(transform().Position() + (a.position - start));
   flags_ = a.flags;
 
+  if (a.hits.empty() || !sceneObject().GetComponent<IControllerColliderHitListener>()) {
+    return a.flags;
+  }
   std::vector<Ref<Component>> listeners;
   for (Component* c : sceneObject().GetComponents<Component>()) {
     if (dynamic_cast<IControllerColliderHitListener*>(c)) listeners.emplace_back(c);
   }
   Ref<CharacterController> self(this);
-  for (std::size_t i = 0; i < a.hits.size() && !listeners.empty(); ++i) {
+  for (std::size_t i = 0; i < a.hits.size(); ++i) {
     if (!a.touched[i]) continue;
     ControllerColliderHit& hit = a.hits[i];
     hit.controller = this;

@@ -88,7 +88,7 @@ class CharacterController : public Collider {
   // nothing for a zero direction, a distance not above 0 or a disabled controller.
   std::optional<RaycastHit> Sweep(Vec3 direction, float distance) const;
 
-  ColliderShape WorldShape() const override;
+  ColliderShape LocalShape() const override;
 
  private:
   CollisionFlags flags_ = CollisionFlags::None;

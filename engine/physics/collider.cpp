@@ -100,10 +100,23 @@ void Collider::OnDisabled() {
   if (physics_) physics_->Unregister(*this);
 }
 
-ColliderShape BoxCollider::WorldShape() const {
+ColliderShape Collider::WorldShape() const {
+  const ColliderShape local = LocalShape();
   const Transform& t = transform();
-  return {ColliderShape::Kind::Box, t.TransformPoint(center), t.Rotation(),
-          Abs(Vec3::Scale(size, t.LossyScale())) * 0.5f};
+  const Vec3 scale = Abs(t.LossyScale());
+  ColliderShape world{local.kind, t.TransformPoint(local.center), Quat::Identity(), {}};
+  if (local.kind == ColliderShape::Kind::Box) {
+    world.rotation = t.Rotation();
+    world.extents = Abs(Vec3::Scale(local.extents, scale));
+  } else {
+    float radius = std::fabs(local.extents.x) * std::max(scale.x, scale.z);
+    world.extents = {radius, std::max(std::fabs(local.extents.y) * scale.y, radius), radius};
+  }
+  return world;
+}
+
+ColliderShape BoxCollider::LocalShape() const {
+  return {ColliderShape::Kind::Box, center, Quat::Identity(), size * 0.5f};
 }
 
 }  // namespace Zuq::Engine

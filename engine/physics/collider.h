@@ -49,8 +49,12 @@ class Collider : public Component {
   int Layer() const;
   // Whether it takes part in the physics now (enabled, on an active object, not destroyed).
   bool IsRegistered() const { return physics_ != nullptr; }
-  // The shape its transform and settings give now.
-  virtual ColliderShape WorldShape() const = 0;
+  // The shape in its object's own space: a box's centre and half sizes, or a capsule's centre,
+  // radius and half height, before the object's pose and scale.
+  virtual ColliderShape LocalShape() const = 0;
+  // The shape its transform and settings give now. A box turns and scales with its object; a
+  // capsule stays upright, its radius scaled by the larger of the level scales.
+  ColliderShape WorldShape() const;
   // The shape as the physics placed it at its last sync.
   const ColliderShape& PlacedShape() const { return placed_; }
 
@@ -81,7 +85,7 @@ class BoxCollider : public Collider {
   Vec3 size = Vec3::One();
 
   using Collider::SetIsTrigger;
-  ColliderShape WorldShape() const override;
+  ColliderShape LocalShape() const override;
 };
 
 }  // namespace Zuq::Engine

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/character_controller.h"
 #include "engine/world.h"
@@ -150,6 +151,7 @@ void PhysicsWorld::RunStep(Component& component, const char* step,
 
 void PhysicsWorld::Register(Collider& collider) {
   if (collider.physics_) return;
+  Remember(sources_.emplace_back(), collider, collider.LocalShape());
   ColliderShape shape = collider.WorldShape();
   if (!shape.IsFinite()) shape = ColliderShape{shape.kind, {}, {}, {}};
   collider.placed_ = shape;
@@ -186,7 +188,9 @@ void PhysicsWorld::Unregister(Collider& collider) {
   collider.body_.reset();
   collider.shape_.reset();
   collider.physics_ = nullptr;
-  std::erase(colliders_, &collider);
+  auto at = std::find(colliders_.begin(), colliders_.end(), &collider);
+  sources_.erase(sources_.begin() + (at - colliders_.begin()));
+  colliders_.erase(at);
   std::erase_if(zonePairs_, [&](const ZonePair& p) {
     return p.trigger == &collider || p.controller == &collider;
   });
@@ -204,11 +208,66 @@ void PhysicsWorld::Place(Collider& collider, const ColliderShape& shape) {
   collider.placed_ = shape;
 }
 
+namespace {
+
+void CopyPose(const Transform& t, float (&pose)[10]) {
+  std::memcpy(pose, &t.localPosition, sizeof(Vec3));
+  std::memcpy(pose + 3, &t.localRotation, sizeof(Quat));
+  std::memcpy(pose + 7, &t.localScale, sizeof(Vec3));
+}
+
+bool SamePose(const Transform& t, const float (&pose)[10]) {
+  float now[10];
+  CopyPose(t, now);
+  return std::memcmp(now, pose, sizeof now) == 0;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Unchanged(const Source& source, const ColliderShape& local) {
+  // Poses bit for bit, so a NaN that stays a NaN counts as unchanged (its shape was refused
+  // once already).
+  if (!(local == source.local)) return false;
+  const SourcePose* pose = &source.own;
+  for (std::size_t level = 0;; ++level) {
+    if (!SamePose(*pose->transform, pose->pose) || pose->transform->Parent() != pose->parent) {
+      return false;
+    }
+    if (!pose->parent) return true;
+    pose = &source.ancestors[level];
+  }
+}
+
+void PhysicsWorld::Remember(Source& source, const Collider& collider, const ColliderShape& local) {
+  source.local = local;
+  source.ancestors.clear();
+  SourcePose* pose = &source.own;
+  for (const Transform* t = &collider.transform();;) {
+    pose->transform = t;
+    pose->parent = t->Parent();
+    CopyPose(*t, pose->pose);
+    if (!pose->parent) break;
+    t = pose->parent;
+    pose = &source.ancestors.emplace_back();
+  }
+}
+
 void PhysicsWorld::SyncTransforms() {
-  for (Collider* collider : colliders_) {
-    ColliderShape shape = collider->WorldShape();
-    if (shape == collider->placed_ || !shape.IsFinite()) continue;
-    Place(*collider, shape);
+  // Mostly a walk over memory that has not changed: fetch a few colliders ahead.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = colliders_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      __builtin_prefetch(colliders_[i + kAhead]);
+      __builtin_prefetch(sources_[i + kAhead].own.transform);
+    }
+    Collider& collider = *colliders_[i];
+    ColliderShape local = collider.LocalShape();
+    if (Unchanged(sources_[i], local)) continue;
+    Remember(sources_[i], collider, local);
+    ColliderShape shape = collider.WorldShape();
+    if (shape == collider.placed_ || !shape.IsFinite()) continue;
+    Place(collider, shape);
   }
 }
 

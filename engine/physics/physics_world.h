@@ -28,6 +28,7 @@
 namespace Zuq::Engine {
 
 class Component;
+class Transform;
 class World;
 
 enum class QueryTriggerInteraction { Ignore, Collide };
@@ -99,10 +100,27 @@ class PhysicsWorld {
     bool operator==(const ZonePair&) const = default;
   };
 
+  // What a registered collider's placed shape came from: its settings and the local poses of
+  // its transform and each ancestor. Every query checks every collider against it, so it is
+  // kept in one array beside the colliders and compared bit for bit, computing nothing.
+  struct SourcePose {
+    const Transform* transform;
+    const Transform* parent;
+    float pose[10];  // localPosition, localRotation, localScale
+  };
+  struct Source {
+    ColliderShape local;
+    SourcePose own;
+    std::vector<SourcePose> ancestors;
+  };
+  static bool Unchanged(const Source& source, const ColliderShape& local);
+  static void Remember(Source& source, const Collider& collider, const ColliderShape& local);
+
   World& world_;
   std::unique_ptr<Bullet> bullet_;
   LayerCollisionMatrix layers_;
   std::vector<Collider*> colliders_;  // registered, in order of registration
+  std::vector<Source> sources_;       // beside colliders_
   std::vector<ZonePair> zonePairs_;   // after the last step; both sides registered
   Event<>::Token stepHook_ = 0;
 };
