@@ -59,48 +59,53 @@ class Passes {
       a.lift = std::max(0.0f, risen - up);
     }
 
-    Vec3 remaining = side;
-    for (int i = 0; i < kSweepsPerPass; ++i) {
-      float length = remaining.Magnitude();
-      if (length <= kTiny) break;
-      Vec3 direction = remaining / length;
-      std::optional<Met> met = Advance(a, direction, length);
-      if (!met) break;
-      remaining = direction * (length - met->travelled);
-      Vec3 plane = met->surface;
+    Slide(a, side, [&](const Met& met, Vec3 rest, int) -> std::optional<Vec3> {
+      Vec3 plane = met.surface;
       if (!Walkable(plane)) {
         // A wall: slide along it level, never up it.
         a.flags |= CollisionFlags::Sides;
         Vec3 level{plane.x, 0, plane.z};
         if (level.SqrMagnitude() > kTiny * kTiny) plane = level.Normalized();
       }
-      remaining -= plane * Vec3::Dot(remaining, plane);
-      if (Vec3::Dot(remaining, side) <= 0) break;
-    }
+      rest -= plane * Vec3::Dot(rest, plane);
+      if (Vec3::Dot(rest, side) <= 0) return std::nullopt;
+      return rest;
+    });
 
-    remaining = Vec3::Down() * (down + a.lift);
-    for (int i = 0; i < kSweepsPerPass; ++i) {
-      float length = remaining.Magnitude();
-      if (length <= kTiny) break;
-      Vec3 direction = remaining / length;
-      std::optional<Met> met = Advance(a, direction, length);
-      if (!met) break;
-      if (Walkable(met->surface)) {
-        a.flags |= CollisionFlags::Below;
-        a.groundHeight = met->point.y;
-        break;
-      }
-      if (i == 0) a.steepUnderfoot = true;
-      // Too steep to stand on: slide down it.
-      remaining = direction * (length - met->travelled);
-      remaining -= met->surface * Vec3::Dot(remaining, met->surface);
-      if (remaining.y >= -kTiny) break;
-    }
+    Slide(a, Vec3::Down() * (down + a.lift),
+          [&](const Met& met, Vec3 rest, int sweep) -> std::optional<Vec3> {
+            if (Walkable(met.surface)) {
+              a.flags |= CollisionFlags::Below;
+              a.groundHeight = met.point.y;
+              return std::nullopt;
+            }
+            if (sweep == 0) a.steepUnderfoot = true;
+            // Too steep to stand on: slide down it.
+            rest -= met.surface * Vec3::Dot(rest, met.surface);
+            if (rest.y >= -kTiny) return std::nullopt;
+            return rest;
+          });
     return a;
   }
 
  private:
   bool Walkable(Vec3 surface) const { return surface.y >= walkableY_; }
+
+  // Makes `motion` in at most kSweepsPerPass sweeps: after each contact, `deflect(met, rest,
+  // sweep)` turns the rest of the motion into what is left to make, or ends the pass.
+  template <class Deflect>
+  void Slide(Attempt& a, Vec3 motion, Deflect&& deflect) const {
+    for (int sweep = 0; sweep < kSweepsPerPass; ++sweep) {
+      float length = motion.Magnitude();
+      if (length <= kTiny) return;
+      Vec3 direction = motion / length;
+      std::optional<Met> met = Advance(a, direction, length);
+      if (!met) return;
+      std::optional<Vec3> next = deflect(*met, direction * (length - met->travelled), sweep);
+      if (!next) return;
+      motion = *next;
+    }
+  }
 
   // Sweeps a skin width further than asked, so a surface within the skin counts as met, and
   // moves up to a skin width short of it, measured along the contact's normal.
