@@ -223,6 +223,9 @@ class ZoneTest : public PhysicsFixture {
 };
 
 TEST_F(ZoneTest, EnterStayAndExitFollowTheControllerAfterTheStepsOwnCalls) {
+  // Zones raise on the trigger's side only.
+  Journal playerSide;
+  player_.sceneObject().AddComponent<ZoneJournal>(playerSide);
   EXPECT_THAT(NextStep(), ElementsAre("physics"));
   player_.Move({3.5f, 0, 0});  // triggers stop nothing
   EXPECT_NEAR(PositionOf(player_).x, 3.5f, 1e-3f);
@@ -231,6 +234,27 @@ TEST_F(ZoneTest, EnterStayAndExitFollowTheControllerAfterTheStepsOwnCalls) {
   EXPECT_THAT(NextStep(), ElementsAre("physics", "stay Player"));
   player_.Move({3, 0, 0});
   EXPECT_THAT(NextStep(), ElementsAre("physics", "exit Player"));
+  EXPECT_THAT(NextStep(), ElementsAre("physics"));
+  EXPECT_THAT(playerSide.lines, ::testing::Each("physics"));
+}
+
+// Destroys whatever enters its zone.
+class Shredder : public Component {
+ protected:
+  void OnZoneEnter(Collider& other) override { world().DestroyImmediate(other.sceneObject()); }
+};
+
+TEST_F(ZoneTest, AStepThatDestroysTheControllerDropsTheCallsLeftForIt) {
+  // Two zones hold the player; the first to be told destroys it, so the second hears nothing.
+  BoxCollider& second = Box("Second zone", {3.5f, 1, 0}, {2, 2, 2});
+  second.SetIsTrigger(true);
+  Journal secondSide;
+  second.sceneObject().AddComponent<ZoneJournal>(secondSide);
+  zone_.sceneObject().AddComponent<Shredder>();
+  world_.Step();
+  player_.Move({3.5f, 0, 0});
+  EXPECT_THAT(NextStep(), ElementsAre("physics", "enter Player"));
+  EXPECT_THAT(secondSide.Only("Player"), ::testing::IsEmpty());
   EXPECT_THAT(NextStep(), ElementsAre("physics"));
 }
 
