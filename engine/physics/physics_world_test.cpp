@@ -119,6 +119,11 @@ TEST_F(RaycastTest, HitsControllersAndFiltersLayer31LikeAnyOther) {
   hit = Physics().Raycast(origin, {0, 0, 1}, 20, ~LayerBit(31));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, &near_);
+
+  // A camera's ray from inside its player passes the player.
+  hit = Physics().Raycast({0, 1.5f, -3}, {0, 0, 1}, 20, LayerBit(31) | LayerBit(0));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &wall_);
 }
 
 TEST_F(RaycastTest, CollidersFollowTheirTransformsAndEnabledStates) {
