@@ -189,7 +189,7 @@ CollisionFlags CharacterController::Move(Vec3 delta) {
     if (dynamic_cast<IControllerColliderHitListener*>(c)) listeners.emplace_back(c);
   }
   Ref<CharacterController> self(this);
-  for (std::size_t i = 0; i < a.hits.size(); ++i) {
+  for (std::size_t i = 0; i < a.hits.size() && self; ++i) {
     if (!a.touched[i]) continue;
     ControllerColliderHit& hit = a.hits[i];
     hit.controller = this;
