@@ -102,7 +102,8 @@ class PhysicsWorld {
 
   // What a registered collider's placed shape came from: its settings and the local poses of
   // its transform and each ancestor. Every query checks every collider against it, so it is
-  // kept in one array beside the colliders and compared bit for bit, computing nothing.
+  // kept in one array beside the colliders, the poses compared bit for bit, and nothing is
+  // computed unless something changed.
   struct SourcePose {
     const Transform* transform;
     const Transform* parent;
