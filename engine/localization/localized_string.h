@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,30 @@ class LocalizedString {
 
   bool SameAs(const LocalizedString& other) const { return state_ == other.state_; }
 
+  // A handle that does not keep the string alive.
+  class WeakRef {
+   public:
+    // The string while someone still holds it.
+    std::optional<LocalizedString> Lock() const {
+      if (auto state = state_.lock()) return LocalizedString(std::move(state));
+      return std::nullopt;
+    }
+    bool Expired() const { return state_.expired(); }
+
+   private:
+    friend class LocalizedString;
+    std::weak_ptr<detail::LocalizedStringState> state_;
+  };
+  WeakRef Weak() const {
+    WeakRef weak;
+    weak.state_ = state_;
+    return weak;
+  }
+
  private:
   friend class Localization;
+  explicit LocalizedString(std::shared_ptr<detail::LocalizedStringState> state)
+      : state_(std::move(state)) {}
   std::shared_ptr<detail::LocalizedStringState> state_;
 };
 
