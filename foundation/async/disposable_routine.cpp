@@ -55,6 +55,10 @@ bool DisposableRoutine::IsRunning() const {
   return state_ && state_->handle.IsRunning();
 }
 
+bool DisposableRoutine::WasStarted() const {
+  return state_ && !(state_->handle == RoutineHandle{});
+}
+
 RoutineHandle DisposableRoutine::Handle() const {
   return state_ ? state_->handle : RoutineHandle{};
 }

@@ -39,6 +39,8 @@ class DisposableRoutine {
   void Dispose() { Stop(); }
 
   bool IsRunning() const;
+  // Whether the routine was started on a host and ran its first step (it may have ended since).
+  bool WasStarted() const;
   Zuq::Engine::RoutineHandle Handle() const;
 
  private:

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_support.h"
-#include "engine/world.h"
 #include "foundation/async/disposable_routine.h"
 #include "foundation/async/run_as_future.h"
+#include "foundation/async/testing.h"
 
 namespace Util {
 namespace {
@@ -20,17 +19,9 @@ using ::testing::ElementsAre;
 using Zuq::Engine::NextFrame;
 using Zuq::Engine::Ref;
 using Zuq::Engine::Routine;
-using Zuq::Engine::World;
-using Zuq::Engine::Testing::Journal;
 using Zuq::Engine::Testing::Probe;
 
-struct FutureTest : ::testing::Test {
-  Journal j;
-  World world;  // a fake clock, stepped at 60 frames per second
-  Probe& host = world.CreateObject("Host").AddComponent<Probe>(j, "host");
-
-  std::string Frame() const { return "f" + std::to_string(world.Time().frameCount); }
-
+struct FutureTest : Testing::HostedRoutineTest {
   // Waits for `future` and notes when it went on and what it read.
   Routine Consumer(Future<int> future) {
     co_await future;
