@@ -101,7 +101,7 @@ class Future : public Future<void> {
 
 namespace detail {
 
-// Shared by the typed and the untyped producer: the dispose handlers and the scope's handle.
+// Shared by the typed and the untyped producer: adding and removing dispose handlers.
 template <class T>
 class FutureInternalBase : public Future<T> {
  public:

@@ -21,6 +21,9 @@ using Zuq::Engine::Ref;
 using Zuq::Engine::Routine;
 using Zuq::Engine::Testing::Probe;
 
+static_assert(Zuq::Engine::Pollable<Future<int>> && Zuq::Engine::DisposableValue<Future<int>>,
+              "routines wait on futures, and a disposing stop reaches them");
+
 struct FutureTest : Testing::HostedRoutineTest {
   // Waits for `future` and notes when it went on and what it read.
   Routine Consumer(Future<int> future) {
@@ -77,6 +80,17 @@ TEST_F(FutureTest, StoppingAProducerDisposesWhatItWaitsForOnceAndItsScopeComplet
   producer.Dispose();
   EXPECT_EQ(innerDisposed, 1);
   EXPECT_FALSE(inner.IsComplete()) << "Dispose never completes a future by itself";
+}
+
+TEST_F(FutureTest, APlainStopUnwindsTheProducerTooButLeavesWhatItWaitsFor) {
+  FutureInternal<int> inner;
+  int innerDisposed = 0;
+  inner.AddOnDispose([&] { ++innerDisposed; });
+  FutureInternal<int> outer;
+  host.StartRoutine(ForwardingProducer(outer, inner));
+  host.StopAllRoutines();
+  EXPECT_EQ(outer.Result(), -1);
+  EXPECT_EQ(innerDisposed, 0);
 }
 
 TEST_F(FutureTest, AFutureNobodyListensToIgnoresDisposeAndCompletesLater) {

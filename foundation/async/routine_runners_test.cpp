@@ -132,6 +132,21 @@ TEST_F(RunnersTest, ASemaphoreWithoutPlacesStartsNothingAndResetForgetsWithoutSt
                            [](const std::string& l) { return l.starts_with("second"); }));
 }
 
+TEST_F(RunnersTest, ItemsStoppedWithTheirHostLeaveTheRestWaitingForTheNextAdvance) {
+  SemaphoreRoutine<> semaphore(1, &host);
+  semaphore.Enqueue(Item("first", 5));
+  semaphore.Enqueue(Item("second", 1));
+  EXPECT_TRUE(semaphore.Advance());
+  host.sceneObject().SetActive(false);
+  EXPECT_EQ(semaphore.RunningCount(), 0u);
+  EXPECT_EQ(semaphore.WaitingCount(), 1u);
+  EXPECT_EQ(world.Log().Count(LogLevel::Warning), 0u) << "nothing is started on a gone host";
+
+  host.sceneObject().SetActive(true);
+  EXPECT_TRUE(semaphore.Advance());
+  EXPECT_LT(j.IndexOf("second start f0"), j.lines.size());
+}
+
 struct Loader : IRequireStart {
   Journal& j;
   std::string name;

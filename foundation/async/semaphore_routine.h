@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
+#include "engine/world.h"
 #include "foundation/async/disposable_routine.h"
 
 namespace Util::RoutineExecution {
@@ -69,6 +71,12 @@ class SemaphoreRoutine {
   // Runs the first step of every item admitted since the last call; true while any item runs.
   bool Advance() {
     std::shared_ptr<State> keep = state_;
+    // Places left free while the host could not run anything are taken again here.
+    while (static_cast<int>(keep->running.size()) < keep->maximumCount && !keep->waiting.empty()) {
+      T next = std::move(keep->waiting.front());
+      keep->waiting.pop_front();
+      keep->Admit(std::move(next), false);
+    }
     std::vector<std::uint64_t> due;
     for (const Node& n : keep->running) {
       if (!n.started) due.push_back(n.id);
@@ -185,7 +193,16 @@ class SemaphoreRoutine {
         std::uint64_t generation, id;
         ~Notify() {
           auto s = state.lock();
-          if (s && s->generation == generation) s->Ended(id);
+          if (!s || s->generation != generation) return;
+          try {
+            s->Ended(id);
+          } catch (...) {
+            // The next item's start failed (its IRequireStart::Start threw, say): it is dropped.
+            if (auto* world = Zuq::Engine::World::CurrentOrNull()) {
+              world->Log().Error("SemaphoreRoutine: the next item failed to start: " +
+                                 Zuq::Engine::DescribeError(std::current_exception()));
+            }
+          }
         }
       } notify{std::move(state), generation, id};
       co_await std::move(body);

@@ -47,6 +47,29 @@ struct Watcher : SingletonComponent<Watcher> {
   }
 };
 
+// A kind with an order of its own, as the settings-text loader has.
+struct EarlyMarker : IndexedComponent<EarlyMarker> {
+  std::vector<std::string>* wakes = nullptr;
+  std::string Id() const override { return "early"; }
+  int ExecutionOrder() const override { return Zuq::Engine::ExecutionOrders::TextAutoLoader; }
+
+ protected:
+  void OnWake() override {
+    IndexedComponent::OnWake();
+    wakes->push_back("early");
+  }
+};
+
+struct LateManager : SingletonComponent<LateManager> {
+  std::vector<std::string>* wakes = nullptr;
+
+ protected:
+  void OnWake() override {
+    SingletonComponent::OnWake();
+    wakes->push_back(EarlyMarker::GetValue("early") ? "manager sees early" : "manager alone");
+  }
+};
+
 struct RegistriesTest : ::testing::Test {
   World world;
 
@@ -159,6 +182,17 @@ TEST_F(RegistriesTest, DirectorInitializerWakesFirstAndKeepsItsObject) {
   EXPECT_TRUE(Manager::Current());
   EXPECT_FALSE(duplicate);
   EXPECT_EQ(&first->sceneObject().scene(), &world.Scenes().KeptScene());
+}
+
+TEST_F(RegistriesTest, BasesWakeAtTheirOrderAndKindsMayOverrideIt) {
+  std::vector<std::string> wakes;
+  Load("Main", [&](Scene& s) {
+    SceneObject& o = s.CreateObject("Managers");
+    o.AddComponent<LateManager>().wakes = &wakes;
+    o.AddComponent<EarlyMarker>().wakes = &wakes;
+  });
+  EXPECT_EQ(wakes, (std::vector<std::string>{"early", "manager sees early"}));
+  EXPECT_EQ(LateManager::Current()->ExecutionOrder(), Zuq::Engine::ExecutionOrders::ComponentBases);
 }
 
 TEST_F(RegistriesTest, TheNewestExclusiveIsCurrentAndTheOldOneGoesOnlyWhenAsked) {
