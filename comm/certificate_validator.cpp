@@ -34,12 +34,14 @@ bool IsCa(X509* certificate) {
   return X509_check_ca(certificate) == 1;
 }
 
-template <class T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* p) const { Free(p); }
+struct OpenSslFree {
+  void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+  void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
+  void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }  // borrowed certificates
 };
-using StorePtr = std::unique_ptr<X509_STORE, Freer<X509_STORE, X509_STORE_free>>;
-using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, Freer<X509_STORE_CTX, X509_STORE_CTX_free>>;
+using StorePtr = std::unique_ptr<X509_STORE, OpenSslFree>;
+using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, OpenSslFree>;
+using CertificateStackPtr = std::unique_ptr<STACK_OF(X509), OpenSslFree>;
 
 // OpenSSL counts a certificate as expired from its notAfter second on; RFC 5280 counts that
 // second as still valid.
@@ -56,8 +58,10 @@ int ValidAtItsLastSecond(int ok, X509_STORE_CTX* context) {
 
 }  // namespace
 
-bool HasSubjectAltNames(const X509* certificate) {
-  return X509_get_ext_by_NID(certificate, NID_subject_alt_name, -1) >= 0;
+unsigned HostCheckFlags(const X509* leaf) {
+  const bool altNames = X509_get_ext_by_NID(leaf, NID_subject_alt_name, -1) >= 0;
+  return X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS |
+         (altNames ? X509_CHECK_FLAG_NEVER_CHECK_SUBJECT : 0u);
 }
 
 bool IsIpAddressText(const std::string& name) {
@@ -78,18 +82,17 @@ std::optional<PathRefusal> VerifyServerPath(const CertificateChain& chain,
     return refusal(X509_V_ERR_UNSPECIFIED, "an empty chain");
   }
   StorePtr store(X509_STORE_new());
-  struct StackFree {
-    void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
-  };
-  std::unique_ptr<STACK_OF(X509), StackFree> untrusted(sk_X509_new_null());
+  CertificateStackPtr untrusted(sk_X509_new_null());
   StoreContextPtr context(X509_STORE_CTX_new());
-  if (!store || !untrusted || !context) {
-    return refusal(X509_V_ERR_OUT_OF_MEM, "the chain: " + TakeOpenSslErrors());
+  bool ready = store && untrusted && context;
+  for (const Certificate& anchor : anchors.Snapshot()) {
+    ready = ready && X509_STORE_add_cert(store.get(), anchor.get()) == 1;
   }
-  for (const Certificate& anchor : anchors.Snapshot())
-    X509_STORE_add_cert(store.get(), anchor.get());
   // The stack borrows the chain's certificates.
-  for (std::size_t i = 1; i < chain.size(); ++i) sk_X509_push(untrusted.get(), chain[i].get());
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    ready = ready && sk_X509_push(untrusted.get(), chain[i].get()) > 0;
+  }
+  if (!ready) return refusal(X509_V_ERR_OUT_OF_MEM, "the chain: " + TakeOpenSslErrors());
 
   X509* leaf = chain.front().get();
   if (X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1) {
@@ -105,9 +108,7 @@ std::optional<PathRefusal> VerifyServerPath(const CertificateChain& chain,
   if (IsIpAddressText(serverName)) {
     named = X509_VERIFY_PARAM_set1_ip_asc(param, serverName.c_str()) == 1;
   } else {
-    X509_VERIFY_PARAM_set_hostflags(
-        param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS |
-                   (HasSubjectAltNames(leaf) ? X509_CHECK_FLAG_NEVER_CHECK_SUBJECT : 0));
+    X509_VERIFY_PARAM_set_hostflags(param, HostCheckFlags(leaf));
     named = !serverName.empty() &&
             X509_VERIFY_PARAM_set1_host(param, serverName.data(), serverName.size()) == 1;
   }
@@ -191,14 +192,13 @@ bool DefaultCertificateValidator::Validate(const CertificateChain& chain) {
     Logger::Error("Certificate chain is empty");
     return false;
   }
-  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+  StorePtr store(X509_STORE_new());
   X509_STORE_load_file(store.get(), X509_get_default_cert_file());
   X509_STORE_set_default_paths(store.get());
   ERR_clear_error();
   Logger::Info("Root :{0}", sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())));
 
-  std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
-                                                                          X509_STORE_CTX_free);
+  StoreContextPtr context(X509_STORE_CTX_new());
   if (X509_STORE_CTX_init(context.get(), store.get(), chain.front().get(), nullptr) != 1) {
     Logger::Error("Chain error: {0} {1}", -1, TakeOpenSslErrors());
     return false;

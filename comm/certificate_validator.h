@@ -42,8 +42,9 @@ std::optional<PathRefusal> VerifyServerPath(const CertificateChain& chain,
                                             const CertificateSet& anchors,
                                             const std::string& serverName, std::time_t at);
 
-// Whether the certificate carries a subject alternative name extension.
-bool HasSubjectAltNames(const X509* certificate);
+// The X509_check_host flags of the host-name rule for a leaf: a wildcard stands for a whole
+// left-most label, and the common name counts only when the leaf has no alternative names.
+unsigned HostCheckFlags(const X509* leaf);
 // Whether a name is an IPv4 or IPv6 address literal rather than a DNS name.
 bool IsIpAddressText(const std::string& name);
 

@@ -191,13 +191,10 @@ bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
     return reject(X509_V_ERR_INVALID_NON_CA,
                   "the server's own certificate is a CA certificate: " + subject(leaf));
   }
-  // The common name stands for the host only in a certificate without alternative names.
-  const unsigned hostFlags = X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS |
-                             (HasSubjectAltNames(leaf) ? X509_CHECK_FLAG_NEVER_CHECK_SUBJECT : 0);
-  bool nameMatches =
-      IsIpAddressText(serverName_)
-          ? X509_check_ip_asc(leaf, serverName_.c_str(), 0) == 1
-          : X509_check_host(leaf, serverName_.data(), serverName_.size(), hostFlags, nullptr) == 1;
+  bool nameMatches = IsIpAddressText(serverName_)
+                         ? X509_check_ip_asc(leaf, serverName_.c_str(), 0) == 1
+                         : X509_check_host(leaf, serverName_.data(), serverName_.size(),
+                                           HostCheckFlags(leaf), nullptr) == 1;
   if (!nameMatches) {
     return reject(X509_V_ERR_HOSTNAME_MISMATCH,
                   "the certificate is not for " + serverName_ + ": " + subject(leaf));
