@@ -420,6 +420,8 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
     EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
     if (c.reply.fault == Fault::Hold) {
       EXPECT_FALSE(left->IsComplete());
+      // Only a request the server has read can be held, and so released.
+      ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
       server.ReleaseHeld();
     }
     ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
