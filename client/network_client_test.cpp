@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "client/test_support.h"
@@ -417,6 +420,8 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
     EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
     if (c.reply.fault == Fault::Hold) {
       EXPECT_FALSE(left->IsComplete());
+      // Only a request the server has read can be held, and so released.
+      ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
       server.ReleaseHeld();
     }
     ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
@@ -444,6 +449,82 @@ TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
     EXPECT_TRUE(left);
     EXPECT_EQ(lostWhenLeft, round);  // the room was gone before the callback
   }
+}
+
+// Holds the end of a session's connection on its dispatcher, after the handlers subscribed before
+// it and before the session's disconnection completes, until released (at the latest when the hold
+// goes).
+class EndHold {
+ public:
+  explicit EndHold(util::Event<>& ended)
+      : ended_(ended), token_(ended.Subscribe([state = state_] { state->Hold(); })) {}
+  ~EndHold() {
+    Release();
+    ended_.Unsubscribe(token_);
+  }
+  EndHold(const EndHold&) = delete;
+  EndHold& operator=(const EndHold&) = delete;
+
+  bool WaitUntilHeld() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, kWait, [&] { return state_->held; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->released = true;
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    void Hold() {
+      std::unique_lock lock(mutex);
+      held = true;
+      changed.notify_all();
+      changed.wait_for(lock, kWait, [&] { return released; });
+    }
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  util::Event<>& ended_;
+  util::Event<>::Token token_;
+};
+
+// The real-time connection's end is held back until well after the API server's answer has
+// reached the main thread: the callback waits for that end, then runs on the main thread.
+TEST(NetworkClientLeaveTest, TheCallbackWaitsForTheRealTimeConnectionToEndAfterTheAnswer) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  int lost = 0;
+  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  EndHold hold(r.w.client.RtPacketProcessor()->OnDisconnected);
+
+  std::optional<bool> left;
+  std::thread::id leftOn;
+  r.w.client.LeaveRoom([&](bool ok) {
+    left = ok;
+    leftOn = std::this_thread::get_id();
+  });
+  // A request sent after the leave is answered after it, so once its answer has run on the main
+  // thread, the leave's answer has too.
+  const auto areas = r.w.client.GetAreaListAsFuture();
+  ASSERT_TRUE(r.w.StepUntil([&] { return areas->IsComplete(); }));
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  r.w.world.StepFrames(3);
+  EXPECT_FALSE(left.has_value()) << "the callback ran before the real-time connection was down";
+
+  hold.Release();
+  ASSERT_TRUE(r.w.StepUntil([&] { return left.has_value(); }));
+  EXPECT_TRUE(*left);
+  EXPECT_EQ(leftOn, r.w.mainThread);
+  EXPECT_EQ(lost, 1);
 }
 
 TEST(NetworkClientLeaveTest, LeaveRoomWithoutTheApiServerAnswersFalse) {
