@@ -153,12 +153,7 @@ void Session::Timeout(int seconds) {
 }
 
 std::int64_t Session::UtcNowTicks() {
-  constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-  return kUnixEpochTicks +
-         std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-             sinceEpoch)
-             .count();
+  return Clock::Steady()->UtcNowTicks();
 }
 
 void Session::TellSelf(Msg message) {

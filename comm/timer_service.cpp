@@ -6,30 +6,6 @@
 #include "comm/thread_reaper.h"
 
 namespace Zuq::Comm {
-namespace {
-
-class SteadyClock final : public Clock {
- public:
-  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
-};
-
-}  // namespace
-
-std::shared_ptr<const Clock> Clock::Steady() {
-  static const auto clock = std::make_shared<const SteadyClock>();
-  return clock;
-}
-
-Clock::TimePoint FakeClock::Now() const {
-  std::lock_guard lock(lock_);
-  return now_;
-}
-
-void FakeClock::Advance(Duration by) {
-  std::lock_guard lock(lock_);
-  now_ += by;
-}
-
 TimerService::TimerService(std::shared_ptr<const Clock> clock)
     : clock_(std::move(clock)), thread_([this] { Run(); }) {}
 

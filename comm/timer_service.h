@@ -18,30 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "comm/clock.h"
+
 namespace Zuq::Comm {
-
-class Clock {
- public:
-  using Duration = std::chrono::steady_clock::duration;
-  using TimePoint = std::chrono::steady_clock::time_point;
-
-  virtual ~Clock() = default;
-  virtual TimePoint Now() const = 0;
-
-  // The monotonic clock of the machine, shared by everyone.
-  static std::shared_ptr<const Clock> Steady();
-};
-
-// A clock that moves only when told to. Safe to read and advance from any thread.
-class FakeClock final : public Clock {
- public:
-  TimePoint Now() const override;
-  void Advance(Duration by);
-
- private:
-  mutable std::mutex lock_;
-  TimePoint now_{};
-};
 
 using TimerId = std::uint64_t;
 
