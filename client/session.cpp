@@ -94,7 +94,8 @@ Session::~Session() {
   AbandonConnection(Abandon::Destroying);
 }
 
-void Session::StartDispatcher() {
+void Session::StartDispatcherLocked() {
+  if (dispatcher_ || stopped_) return;
   std::weak_ptr<Session> weak = weak_from_this();
   dispatcher_ = Zuq::Comm::ActorSystem::ActorOf(
       [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
@@ -157,6 +158,7 @@ std::int64_t Session::UtcNowTicks() {
 }
 
 void Session::TellSelf(Msg message) {
+  StartDispatcherLocked();
   context_->Tell(context_, std::move(message));
 }
 
@@ -169,6 +171,7 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   if (onConnectComplete) onConnectComplete_.push_back(std::move(onConnectComplete));
   switch (SessionState()) {
     case State::Idle:
+      StartDispatcherLocked();
       state_.store(State::Connecting, std::memory_order_release);
       connectStartedAt_ = Now();
       connection_ = std::make_unique<Connection>(hostAddr, port, useSSL_, useV6_, validator_,

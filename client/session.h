@@ -95,12 +95,11 @@ class Session : public std::enable_shared_from_this<Session> {
     TimePoint madeAt_;
   };
 
-  // Makes a session of type T (a subclass) and starts its dispatcher thread.
+  // Makes a session of type T (a subclass). Its dispatcher thread starts when the session is
+  // first used (a connect, a send, a disconnect), so a session never used runs no thread.
   template <class T, class... Args>
   static std::shared_ptr<T> Make(Args&&... args) {
-    auto session = std::make_shared<T>(std::forward<Args>(args)...);
-    session->StartDispatcher();
-    return session;
+    return std::make_shared<T>(std::forward<Args>(args)...);
   }
 
   virtual ~Session();
@@ -188,7 +187,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   struct Connection;
 
-  void StartDispatcher();
+  // Under the lock: starts the dispatcher unless it runs or the session is stopped.
+  void StartDispatcherLocked();
   void SendTask(std::shared_ptr<Task> task, const RequestPtr& request);
   void SendRequestLocked(const RequestPtr& request);
   bool MessageDispatch(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);

@@ -29,8 +29,8 @@ class TimerService {
   using Duration = Clock::Duration;
   using Handler = std::function<void()>;
 
-  // Starts the service's thread; the destructor stops and joins it. Handlers still pending then
-  // are dropped unrun.
+  // The service's thread starts with the first timer, so a service never used runs none; the
+  // destructor stops and joins it. Handlers still pending then are dropped unrun.
   explicit TimerService(std::shared_ptr<const Clock> clock = Clock::Steady());
   ~TimerService();
   TimerService(const TimerService&) = delete;
@@ -93,7 +93,7 @@ class TimerService {
   std::uint64_t syncRequested_ = 0;
   std::uint64_t syncDone_ = 0;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything above is built
+  std::thread thread_;  // started by the first Schedule, under lock_
 };
 
 }  // namespace Zuq::Comm
