@@ -94,7 +94,7 @@ std::int16_t RtPacketProcessor::BuildMyPositionLocked(const Float3& position,
 }
 
 void RtPacketProcessor::SendMyPositionLocked() {
-  PostInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), myPosition_.ToByteString()));
+  SendInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), myPosition_.ToByteString()));
 }
 
 // A new link starts from the zero position with counter 0, whatever an earlier room left behind.
