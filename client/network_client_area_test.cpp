@@ -75,6 +75,7 @@ bool SignInAndEnter(Member& m, const Float3& at) {
 
 ServerOptions AreaOptions() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {kAlice, kBob};
   options.areas = {{kArea, 100, false}};
   return options;  // frames every 200 ms

@@ -42,6 +42,7 @@ constexpr std::int64_t kBob = 42;
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {Zuq::DevServer::MakeTestAccount(kAlice),
                       Zuq::DevServer::MakeTestAccount(kBob)};
   options.tick = std::chrono::milliseconds(0);

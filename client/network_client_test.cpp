@@ -28,6 +28,7 @@ const Zuq::DevServer::Account& kAccount = DefaultAccount();
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {kAccount};
   options.tick = std::chrono::milliseconds(0);
   return options;

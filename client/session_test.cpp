@@ -161,6 +161,7 @@ class SessionTestBase : public ::testing::Test {
 
   static Zuq::DevServer::ServerOptions Options(std::chrono::milliseconds heartbeat) {
     Zuq::DevServer::ServerOptions options;
+    options.record = true;  // the tests read what the server saw
     options.tick = 0ms;
     options.api_heartbeat = heartbeat;
     return options;

@@ -54,6 +54,8 @@ int Run(const ProgramOptions& options) {
   Console console;
   // The framework's connection chatter stays out of the program's log; its warnings do not.
   Zuq::Comm::Logger::Level(Zuq::Comm::LogLevel::Warning);
+  auto frameworkLog = std::make_shared<Zuq::VenueClient::FrameworkLog>(console);
+  Zuq::Comm::Logger::AddAppender(frameworkLog);
   // The client's progress lines ("API Connected!" and the like) carry no secret.
   ZuqgNetworkClient::util::Logger::PrintImplementations(
       [&console](const std::string& line) { console.Line("client: " + line); });
@@ -76,12 +78,13 @@ int Run(const ProgramOptions& options) {
     client.Key = options.key;
     client.RegionId = "JP";
     client.LanguageId = "ja";
-    auto& visitor =
-        object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console, stopRequested);
+    auto& visitor = object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console,
+                                                                   *frameworkLog, stopRequested);
     Zuq::Engine::RealTimeLoop(world).Run();
     status = visitor.ExitStatus();
   }
   ZuqgNetworkClient::util::Logger::PrintImplementations(nullptr);
+  Zuq::Comm::Logger::ClearAppenders();  // the console it writes to goes now
   return status;
 }
 
