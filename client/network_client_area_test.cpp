@@ -35,7 +35,8 @@ struct Member {
   std::vector<std::int64_t> created;
 
   Member(VenueServer& server, const Account& account) : w(server, {}, account) {
-    w.client.OnNetworkViewCreated = [this](NetworkView& view) { created.push_back(view.UserId()); };
+    w.client.OnNetworkViewCreated.Subscribe(
+        [this](NetworkView& view) { created.push_back(view.UserId()); });
   }
 
   bool Sees(std::int64_t uid, const Float3& at) const {
@@ -126,7 +127,7 @@ TEST_F(NetworkClientAreaTest, EachSeesTheOtherAndFollowsHisMoves) {
 // no longer hold him, so her view of him is deactivated and dropped.
 TEST_F(NetworkClientAreaTest, OneWhoseConnectionEndsLeavesTheOthersViews) {
   int bobLost = 0;
-  bob.w.client.OnRtDisconnected = [&] { ++bobLost; };
+  bob.w.client.OnRtDisconnected.Subscribe([&] { ++bobLost; });
   int deactivated = 0;
   alice.w.client.GetNetworkView(kBob.uid)->OnDeactivated = [&](NetworkView&) { ++deactivated; };
 

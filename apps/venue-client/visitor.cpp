@@ -188,7 +188,7 @@ void Visitor::Walk() {
 }
 
 void Visitor::WatchNearbyUsers() {
-  client_.OnNetworkViewCreated = [this](NetworkView& view) {
+  client_.OnNetworkViewCreated.Subscribe([this](NetworkView& view) {
     const auto& position = view.GetUserPosition().Position;
     seen_[view.UserId()] = Seen{Now(), position};
     console_.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
@@ -209,7 +209,7 @@ void Visitor::WatchNearbyUsers() {
       if (seen_.erase(gone.UserId()) == 0 || stopping_) return;
       console_.Line("user " + std::to_string(gone.UserId()) + " left");
     };
-  };
+  });
   client_.OnReceiveChatMessage.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageResponse>& push) {
         console_.Line(ChatLine("plain", push->From, push->Message));
@@ -219,14 +219,14 @@ void Visitor::WatchNearbyUsers() {
                  push) {
         console_.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
       });
-  client_.OnRtDisconnected = [this] {
+  client_.OnRtDisconnected.Subscribe([this] {
     if (stopping_) return;
     Fail(Lost("real-time"));
-  };
-  client_.OnNrtDisconnected = [this] {
+  });
+  client_.OnNrtDisconnected.Subscribe([this] {
     if (stopping_) return;
     Fail(Lost("API"));
-  };
+  });
 }
 
 void Visitor::Greet() {
