@@ -56,6 +56,10 @@ int Run(const ProgramOptions& options) {
   Zuq::Comm::Logger::Level(Zuq::Comm::LogLevel::Warning);
   auto frameworkLog = std::make_shared<Zuq::VenueClient::FrameworkLog>(console);
   Zuq::Comm::Logger::AddAppender(frameworkLog);
+  // The console it writes to goes with this function, however it ends.
+  struct Unregister {
+    ~Unregister() { Zuq::Comm::Logger::ClearAppenders(); }
+  } unregister;
   // The client's progress lines ("API Connected!" and the like) carry no secret.
   ZuqgNetworkClient::util::Logger::PrintImplementations(
       [&console](const std::string& line) { console.Line("client: " + line); });
@@ -84,7 +88,6 @@ int Run(const ProgramOptions& options) {
     status = visitor.ExitStatus();
   }
   ZuqgNetworkClient::util::Logger::PrintImplementations(nullptr);
-  Zuq::Comm::Logger::ClearAppenders();  // the console it writes to goes now
   return status;
 }
 
