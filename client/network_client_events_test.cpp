@@ -42,6 +42,7 @@ constexpr std::int64_t kBob = 42;
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {Zuq::DevServer::MakeTestAccount(kAlice),
                       Zuq::DevServer::MakeTestAccount(kBob)};
   options.tick = std::chrono::milliseconds(0);
@@ -280,7 +281,7 @@ TEST(NetworkClientPushTest, SubscribersPresentAtTheFrameStepGetThePushAndNobodyL
 
   // The wiring outlives the connection: after a loss and a new login, pushes still arrive.
   bool lost = false;
-  alice.client.OnNrtDisconnected = [&] { lost = true; };
+  alice.client.OnNrtDisconnected.Subscribe([&] { lost = true; });
   ASSERT_TRUE(server.CloseClient(Role::Api, kAlice));
   ASSERT_TRUE(StepUntil({&alice}, [&] { return lost; }));
   SignIn(alice);
