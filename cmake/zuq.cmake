@@ -7,6 +7,12 @@ target_compile_options(zuq_options INTERFACE -Wall -Wextra -Wpedantic)
 if(ZUQ_WERROR)
   target_compile_options(zuq_options INTERFACE -Werror)
 endif()
+# At -O3 GCC inlines enough of libstdc++'s string code to raise -Wrestrict and
+# -Wmaybe-uninitialized on code that neither overlaps nor reads uninitialised bytes (string
+# concatenation, short-string assignment). Both stay on in the -O2 presets, where they are reliable.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  target_compile_options(zuq_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
+endif()
 
 if(ZUQ_SANITIZE STREQUAL "address")
   set(_zuq_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
