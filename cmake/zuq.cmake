@@ -91,7 +91,7 @@ endfunction()
 # A Google Benchmark program under bench/; built with the project, run by hand.
 function(zuq_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/allocation_count.cpp)
   target_link_libraries(${name} PRIVATE zuq_options ${ARG_DEPS} benchmark::benchmark
                                         benchmark::benchmark_main)
 endfunction()

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <exception>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,22 @@ Zuq::Comm::Certificate CALoader::Parse(std::string_view base64Der) {
   return Zuq::Comm::ParseCertificateDer(DecodeBase64(base64Der));
 }
 
+// The store only ever grows, so once every built-in certificate has been offered to it there is
+// nothing left to add: they are parsed once per process, by the first TLS login, not by each.
 void CALoader::load() {
-  using Zuq::Comm::CertStore;
-  for (std::string_view text : certs) {
-    try {
-      Zuq::Comm::Certificate certificate = Parse(text);
-      if (CertStore::Certificates().Contains(certificate.get())) continue;
-      CertStore::Add(std::move(certificate));
-    } catch (const std::exception& e) {
-      Zuq::Comm::Logger::Error(std::string("証明書の追加に失敗しました: ") + e.what());
+  static std::once_flag loaded;
+  std::call_once(loaded, [] {
+    using Zuq::Comm::CertStore;
+    for (std::string_view text : certs) {
+      try {
+        Zuq::Comm::Certificate certificate = Parse(text);
+        if (CertStore::Certificates().Contains(certificate.get())) continue;
+        CertStore::Add(std::move(certificate));
+      } catch (const std::exception& e) {
+        Zuq::Comm::Logger::Error(std::string("証明書の追加に失敗しました: ") + e.what());
+      }
     }
-  }
+  });
 }
 
 }  // namespace Util

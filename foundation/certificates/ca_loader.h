@@ -24,7 +24,8 @@ class CALoader {
   static const std::array<std::string_view, kCertificateCount> certs;
 
   // Adds every built-in certificate that the store does not hold yet; calling it again adds
-  // nothing. A certificate that fails is logged and the others are still added.
+  // nothing (and parses nothing). A certificate that fails is logged and the others are still
+  // added.
   static void load();
 
   // Decodes one Base64 DER text into a certificate; raises Zuq::Comm::CertificateError.
