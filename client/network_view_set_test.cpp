@@ -32,7 +32,9 @@ TEST(NetworkViewSet, FramesMakeUpdateAndDropViewsInOrder) {
   std::vector<std::string> journal;
   const std::function<void(NetworkView&)> watch = [&](NetworkView& view) {
     journal.push_back("made " + std::to_string(view.UserId()));
-    view.OnUpdate = [&](NetworkView& v) { journal.push_back("moved " + std::to_string(v.UserId())); };
+    view.OnUpdate = [&](NetworkView& v) {
+      journal.push_back("moved " + std::to_string(v.UserId()));
+    };
     view.OnDeactivated = [&](NetworkView& v) {
       journal.push_back("gone " + std::to_string(v.UserId()));
     };
@@ -100,7 +102,9 @@ TEST(NetworkViewSet, LookupsFollowManyFrames) {
     for (std::int64_t id = 0; id < 700; ++id) {
       const NetworkViewInternal* view = set.Find(id * 1024);
       ASSERT_EQ(view != nullptr, ids.count(id * 1024) == 1) << id;
-      if (view) ASSERT_EQ(view->UserId(), id * 1024);
+      if (view) {
+        ASSERT_EQ(view->UserId(), id * 1024);
+      }
     }
   }
 }
