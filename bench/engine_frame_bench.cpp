@@ -48,7 +48,7 @@ void MeasureAgainst(benchmark::State& state, Body&& body, Baseline&& baseline) {
     for (auto _ : state) body();
     ours = std::chrono::steady_clock::now() - start;
   }
-  start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) baseline();
   std::chrono::duration<double> base = std::chrono::steady_clock::now() - start;
   state.counters["x_baseline"] = base.count() > 0 ? ours.count() / base.count() : 0;
