@@ -72,13 +72,13 @@ std::vector<std::int64_t> NetworkClientCommon::OthersUserIdList() const {
 // A frame holds the full set of nearby users: known ones are updated, new ones get a view that
 // is announced, and those missing lose theirs.
 void NetworkClientCommon::ApplyPositions(std::span<const Zuqg::Protocol::Multi::FrameUser> users) {
-  networkViews_.Apply(users, OnNetworkViewCreated);
+  networkViews_.Apply(users, [this](NetworkView& made) { OnNetworkViewCreated.Raise(made); });
 }
 
 void NetworkClientCommon::InvokeOnRtDisconnected() {
   shared_->Player()->OnDeactivated();
   networkViews_.DeactivateAll();
-  if (OnRtDisconnected) OnRtDisconnected();
+  OnRtDisconnected.Raise();
 }
 
 NetworkClientCommon::RoomContext NetworkClientCommon::MakeRoomContext() {
@@ -256,9 +256,7 @@ void NetworkClient::OnLoginOutcome(const LoginContext& context,
                                  auto taken = weakHook.lock();
                                  auto target = queue.lock();
                                  if (!taken || !target || !taken->Take()) return;
-                                 target->Post([owner] {
-                                   if (owner->OnNrtDisconnected) owner->OnNrtDisconnected();
-                                 });
+                                 target->Post([owner] { owner->OnNrtDisconnected.Raise(); });
                                });
                              }
                              context.callback->Invoke(LoginResult{hello.Response});
@@ -281,6 +279,10 @@ std::shared_ptr<util::FutureWithOneTypeResult<NetworkClient::LoginResult>>
 NetworkClient::LoginAsFuture2() {
   return util::FutureWithOneTypeResult<LoginResult>::Start(
       [this](std::function<void(LoginResult)> done) { Login(std::move(done)); });
+}
+
+void NetworkClientCommon::Shutdown(std::function<void()> callback) {
+  shared_->rt->Disconnect(std::move(callback));
 }
 
 void NetworkClient::Shutdown(std::function<void()> callback) {
