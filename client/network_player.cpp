@@ -176,14 +176,6 @@ void NetworkViewInternal::Update(const FrameUser& user) {
   RunOnUpdate();
 }
 
-void NetworkViewInternal::Clear() {
-  OnUpdate = &NetworkView::OnUpdateDefault;
-  OnDeactivated = nullptr;
-  Bind(static_cast<Zuq::Engine::SceneObject*>(nullptr));
-  isActive_ = false;
-  stamp_ = 0;
-}
-
 void NetworkViewInternal::Deactivate() {
   IsActive(false);
   if (OnDeactivated) OnDeactivated(*this);

@@ -172,9 +172,6 @@ class NetworkViewInternal final : public NetworkView {
   void Store(const FrameUser& user);
   // Inactive (OnDeactivated when it was active), then OnDeactivated once more.
   void Deactivate();
-  // Back to the state of a view just made, for another user: the default OnUpdate, no
-  // OnDeactivated, no binding, inactive. The callbacks' captures are released here.
-  void Clear();
 
   // The number of the last frame that held the user (the client's view set).
   std::uint64_t Stamp() const { return stamp_; }

@@ -77,7 +77,6 @@ NetworkViewSet::NetworkViewSet(NetworkClientCommon* owner) : owner_(owner) {
   made_.reserve(2 * kMostUsers);
   views_.reserve(2 * kMostUsers);
   leaving_.reserve(2 * kMostUsers);
-  spare_.reserve(2 * kMostUsers);
 }
 
 void NetworkViewSet::Apply(std::span<const FrameUser> users,
@@ -116,15 +115,8 @@ void NetworkViewSet::DeactivateAll() {
 }
 
 NetworkViewInternal& NetworkViewSet::Make(const FrameUser& user) {
-  NetworkViewInternal* view = nullptr;
-  if (spare_.empty()) {
-    made_.push_back(std::make_unique<NetworkViewInternal>(owner_, user));
-    view = made_.back().get();
-  } else {
-    view = spare_.back();
-    spare_.pop_back();
-    view->Store(user);
-  }
+  made_.push_back(std::make_unique<NetworkViewInternal>(owner_, user));
+  NetworkViewInternal* view = made_.back().get();
   const auto at = std::lower_bound(
       views_.begin(), views_.end(), user.Uid,
       [](const NetworkViewInternal* v, std::int64_t uid) { return v->UserId() < uid; });
@@ -138,15 +130,23 @@ void NetworkViewSet::DeactivateLeaving() {
   // again; the rest wait for the next call.
   while (leavingNext_ < leaving_.size()) {
     NetworkViewInternal* view = leaving_[leavingNext_++];
-    spare_.push_back(view);  // cleared below, or at once if a callback throws
-    struct ClearAfter {
+    struct FreeAfter {
+      NetworkViewSet* set;
       NetworkViewInternal* view;
-      ~ClearAfter() { view->Clear(); }
-    } clearAfter{view};
+      ~FreeAfter() { set->Free(view); }
+    } freeAfter{this, view};
     view->Deactivate();
   }
   leaving_.clear();
   leavingNext_ = 0;
+}
+
+void NetworkViewSet::Free(NetworkViewInternal* view) {
+  const auto at = std::find_if(made_.begin(), made_.end(),
+                               [view](const auto& made) { return made.get() == view; });
+  if (at == made_.end()) return;
+  std::swap(*at, made_.back());
+  made_.pop_back();
 }
 
 }  // namespace ZuqgNetworkClient

@@ -16,9 +16,9 @@ namespace ZuqgNetworkClient {
 // The views of the nearby users, kept by the client on the main thread: exactly the users of the
 // last frame with positions. A frame stamps the view of every user it holds; the views left
 // unstamped are those of the users who left. Views are found by user id through a hash index and
-// listed in user id order; a dropped view is cleared (callbacks, binding, state) and kept for a
-// later newcomer, who gets it as a new view. The set owns every view it made (at most two frames'
-// worth: the users of one and the newcomers of the next) until it goes.
+// listed in user id order. A dropped view is deactivated and freed, never handed to another user:
+// scene code may still hold its address (a map keyed by view, say), and must not find a
+// stranger there. A user who comes back gets a new view. The set owns every view in use.
 class NetworkViewSet {
  public:
   using Views = std::vector<NetworkViewInternal*>;
@@ -62,16 +62,16 @@ class NetworkViewSet {
   };
 
   NetworkViewInternal& Make(const FrameUser& user);
-  // Deactivates the views in leaving_, in order, keeping them for reuse.
+  // Deactivates the views in leaving_, in order, and frees them.
   void DeactivateLeaving();
+  void Free(NetworkViewInternal* view);
 
   NetworkClientCommon* owner_;
-  std::vector<std::unique_ptr<NetworkViewInternal>> made_;  // every view, in use or spare
+  std::vector<std::unique_ptr<NetworkViewInternal>> made_;  // every view in use, in no order
   Views views_;                                             // sorted by user id
   Index index_;
   Views leaving_;  // taken out; deactivated from leavingNext_ on
   std::size_t leavingNext_ = 0;
-  Views spare_;  // cleared, for the next newcomers
   std::uint64_t stamp_ = 0;
 };
 

@@ -61,8 +61,9 @@ TEST(NetworkViewSet, FramesMakeUpdateAndDropViewsInOrder) {
   EXPECT_EQ(set.Find(12), nullptr);
 }
 
-// A view handed to a newcomer after another user left carries nothing of him.
-TEST(NetworkViewSet, AReusedViewIsANewView) {
+// A user who leaves and comes back gets a new view: nothing of the old one (callbacks, binding,
+// activity) carries over, and the old one is not run again.
+TEST(NetworkViewSet, AUserWhoComesBackGetsANewView) {
   NetworkViewSet set(nullptr);
   int oldCallbacks = 0;
   set.Apply(Frame({1}), [&](NetworkView& view) {
@@ -74,13 +75,13 @@ TEST(NetworkViewSet, AReusedViewIsANewView) {
   EXPECT_EQ(oldCallbacks, 2);  // an active view's deactivation runs OnDeactivated twice
 
   NetworkView* fresh = nullptr;
-  set.Apply(Frame({2}), [&](NetworkView& view) { fresh = &view; });
+  set.Apply(Frame({1}), [&](NetworkView& view) { fresh = &view; });
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(fresh->UserId(), 2);
+  EXPECT_EQ(fresh->UserId(), 1);
   EXPECT_FALSE(fresh->IsActive());
   EXPECT_FALSE(fresh->OnDeactivated);
   EXPECT_EQ(fresh->GetSceneObject(), nullptr);
-  set.Apply(Frame({2}), nullptr);
+  set.Apply(Frame({1}), nullptr);
   set.Apply(Frame({}), nullptr);
   EXPECT_EQ(oldCallbacks, 2);
 }
