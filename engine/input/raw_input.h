@@ -19,23 +19,22 @@
 namespace Zuq::Engine {
 
 // Keys by name; the names are also the keys' names in input-map configuration.
-#define ZUQ_ENGINE_KEYS(KEY)                                                                      \
-  KEY(A)                                                                                          \
-  KEY(B)                                                                                          \
-  KEY(C)                                                                                          \
-  KEY(D)                                                                                          \
-  KEY(E)                                                                                          \
-  KEY(F) KEY(G) KEY(H) KEY(I) KEY(J) KEY(K) KEY(L) KEY(M) KEY(N) KEY(O) KEY(P) KEY(Q) KEY(R)      \
-      KEY(S) KEY(T) KEY(U) KEY(V) KEY(W) KEY(X) KEY(Y) KEY(Z) KEY(Alpha0) KEY(Alpha1) KEY(Alpha2) \
-          KEY(Alpha3) KEY(Alpha4) KEY(Alpha5) KEY(Alpha6) KEY(Alpha7) KEY(Alpha8) KEY(Alpha9)     \
-              KEY(F1) KEY(F2) KEY(F3) KEY(F4) KEY(F5) KEY(F6) KEY(F7) KEY(F8) KEY(F9) KEY(F10)    \
-                  KEY(F11) KEY(F12) KEY(UpArrow) KEY(DownArrow) KEY(LeftArrow) KEY(RightArrow)    \
-                      KEY(Space) KEY(Return) KEY(Escape) KEY(Tab) KEY(Backspace) KEY(Delete)      \
-                          KEY(Insert) KEY(Home) KEY(End) KEY(PageUp) KEY(PageDown) KEY(LeftShift) \
-                              KEY(RightShift) KEY(LeftControl) KEY(RightControl) KEY(LeftAlt)     \
-                                  KEY(RightAlt) KEY(Comma) KEY(Period) KEY(Slash) KEY(Semicolon)  \
-                                      KEY(Quote) KEY(LeftBracket) KEY(RightBracket) KEY(Minus)    \
-                                          KEY(Equals) KEY(BackQuote) KEY(Backslash) KEY(Menu)
+// clang-format off
+#define ZUQ_ENGINE_KEYS(KEY)                                                                   \
+  KEY(A) KEY(B) KEY(C) KEY(D) KEY(E) KEY(F) KEY(G) KEY(H) KEY(I) KEY(J) KEY(K) KEY(L) KEY(M)   \
+  KEY(N) KEY(O) KEY(P) KEY(Q) KEY(R) KEY(S) KEY(T) KEY(U) KEY(V) KEY(W) KEY(X) KEY(Y) KEY(Z)   \
+  KEY(Alpha0) KEY(Alpha1) KEY(Alpha2) KEY(Alpha3) KEY(Alpha4) KEY(Alpha5) KEY(Alpha6)          \
+  KEY(Alpha7) KEY(Alpha8) KEY(Alpha9)                                                          \
+  KEY(F1) KEY(F2) KEY(F3) KEY(F4) KEY(F5) KEY(F6) KEY(F7) KEY(F8) KEY(F9) KEY(F10) KEY(F11)    \
+  KEY(F12)                                                                                     \
+  KEY(UpArrow) KEY(DownArrow) KEY(LeftArrow) KEY(RightArrow)                                   \
+  KEY(Space) KEY(Return) KEY(Escape) KEY(Tab) KEY(Backspace) KEY(Delete) KEY(Insert) KEY(Home) \
+  KEY(End) KEY(PageUp) KEY(PageDown)                                                           \
+  KEY(LeftShift) KEY(RightShift) KEY(LeftControl) KEY(RightControl) KEY(LeftAlt) KEY(RightAlt) \
+  KEY(Comma) KEY(Period) KEY(Slash) KEY(Semicolon) KEY(Quote) KEY(LeftBracket)                 \
+  KEY(RightBracket) KEY(Minus) KEY(Equals) KEY(BackQuote) KEY(Backslash)                       \
+  KEY(Menu)
+// clang-format on
 
 enum class Key : std::uint8_t {
 #define ZUQ_ENGINE_KEY_ENUM(name) name,

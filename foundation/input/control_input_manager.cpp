@@ -95,10 +95,6 @@ void ControlInputManager::OnWake() {
   RefreshCurrentKeyMaps();
 }
 
-void ControlInputManager::OnDestroyed() {
-  SingletonComponent::OnDestroyed();
-}
-
 Zuq::Engine::RawInput* ControlInputManager::Raw() const {
   InputSystem* input = InputSystem::Find(world());
   return input ? &input->Raw() : nullptr;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,7 +198,6 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
  protected:
   void OnWake() override;
   void OnFrame() override;
-  void OnDestroyed() override;
 
  private:
   Zuq::Engine::Routine SwitchProxyAtEndOfFrame();
