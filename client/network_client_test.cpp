@@ -510,7 +510,7 @@ TEST(NetworkClientLeaveTest, TheCallbackWaitsForTheRealTimeConnectionToEndAfterT
   ASSERT_TRUE(r.SignIn());
   ASSERT_TRUE(EnterRoom(r, 7));
   int lost = 0;
-  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
   EndHold hold(r.w.client.RtPacketProcessor()->OnDisconnected);
 
   std::optional<bool> left;
