@@ -5,6 +5,7 @@
 #include "engine/input/input_components.h"
 #include "engine/input/input_mapper.h"
 #include "engine/scene_object.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
@@ -86,9 +87,17 @@ Selectable* EventSystem::SelectableAt(Vec2 point) const {
 
 bool EventSystem::Click(Selectable& target) {
   if (!target.IsActiveAndEnabled() || !target.IsInteractable()) return false;
+  if (SceneObject* previous = selected_.Get(); previous && previous != &target.sceneObject()) {
+    if (auto* field = previous->GetComponent<InputField>()) field->Deactivate();
+  }
   selected_ = &target.sceneObject();
   target.OnPointerClick();
   return true;
+}
+
+void EventSystem::TypeText(std::string_view text) {
+  SceneObject* selected = selected_.Get();
+  if (auto* field = selected ? selected->GetComponent<InputField>() : nullptr) field->Type(text);
 }
 
 void EventSystem::UiPhase() {

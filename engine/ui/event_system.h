@@ -8,6 +8,7 @@
 // submits the selected widget.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -42,8 +43,11 @@ class EventSystem : public Component {
   std::vector<RaycastResult> RaycastAll(Vec2 point) const;
   // The selectable a pointer at `point` would use: the one on or above the first hit, or none.
   Selectable* SelectableAt(Vec2 point) const;
-  // Clicks `target` when it is active and interactable, and selects it; false otherwise.
+  // Clicks `target` when it is active and interactable, and selects it (ending the edit of a
+  // field selected before); false otherwise.
   bool Click(Selectable& target);
+  // Typed or pasted text, for the selected input field while it is editing.
+  void TypeText(std::string_view text);
 
  protected:
   void OnEnabled() override;

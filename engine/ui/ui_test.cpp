@@ -5,6 +5,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/scene_object.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/testing/ui_driver.h"
 #include "engine/ui/text.h"
@@ -229,6 +230,36 @@ TEST_F(UiFixture, DriverRefusesWhatAUserCouldNotUse) {
   EXPECT_THROW(ui.Click(canvas, "Dialog/Ok"), Testing::UiRefused);
   EXPECT_THROW(ui.Click(canvas, "Dialog/Missing"), Testing::UiRefused);
   EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiFixture, InputFieldEditsWhileActive) {
+  auto& field = Widget<InputField>(canvas, "Name", {100, 100});
+  auto& other = Widget(canvas, "Other", {300, 100});
+  std::vector<std::string> changes, ends;
+  field.onValueChanged.Add([&](const std::string& t) { changes.push_back(t); });
+  field.onEndEdit.Add([&](const std::string& t) { ends.push_back(t); });
+
+  field.SetTextWithoutNotify("x");
+  events.TypeText("ignored");  // not editing
+  ClickAt({150, 120});
+  ASSERT_TRUE(field.IsFocused());
+  ASSERT_NE(field.transform().Find("Name Input Caret"), nullptr);
+  events.TypeText("a\nb");  // a single line drops the break
+  EXPECT_EQ(field.Text(), "xab");
+  ClickAt({350, 120});  // another selection ends the edit
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(changes, (std::vector<std::string>{"xab"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"xab"}));
+
+  field.lineType = InputField::LineType::MultiLineNewline;
+  Testing::UiDriver ui(world);
+  ui.Type(canvas, "Name", "\nc");
+  EXPECT_EQ(field.Text(), "xab\nc");
+  EXPECT_EQ(field.transform().ChildCount(), 1u);  // one caret, however often activated
+  ui.Submit(canvas, "Name");
+  EXPECT_EQ(ends.size(), 2u);
+  EXPECT_THROW(ui.Submit(canvas, "Other"), Testing::UiRefused);
+  (void)other;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -46,6 +47,24 @@ void UiDriver::Click(SceneObject& root, std::string_view path) {
   auto* target = object.GetComponent<Selectable>();
   if (!Usable(target)) throw UiRefused("\"" + std::string(path) + "\" is not interactable");
   Use(world_, *target);
+}
+
+InputField& UiDriver::UsableField(SceneObject& root, std::string_view path) {
+  SceneObject& object = Find(root, path);
+  auto* field = object.GetComponent<InputField>();
+  if (!field) throw UiRefused("no input field at \"" + std::string(path) + "\"");
+  if (!Shown(object)) throw UiRefused("\"" + std::string(path) + "\" is not shown");
+  if (!Usable(field)) throw UiRefused("\"" + std::string(path) + "\" is not interactable");
+  if (!field->IsFocused()) Use(world_, *field);
+  return *field;
+}
+
+void UiDriver::Type(SceneObject& root, std::string_view path, std::string_view text) {
+  UsableField(root, path).Type(text);
+}
+
+void UiDriver::Submit(SceneObject& root, std::string_view path) {
+  UsableField(root, path).Deactivate();
 }
 
 void UiDriver::Tap(Vec2 point) {

@@ -12,6 +12,7 @@
 
 namespace Zuq::Engine {
 
+class InputField;
 class SceneObject;
 class World;
 
@@ -28,6 +29,10 @@ class UiDriver {
 
   // Clicks the button or toggle at `path` (and selects it).
   void Click(SceneObject& root, std::string_view path);
+  // Activates the input field at `path` if needed and types `text` into it.
+  void Type(SceneObject& root, std::string_view path, std::string_view text);
+  // Ends the edit of the input field at `path` (activating it first if needed): onEndEdit once.
+  void Submit(SceneObject& root, std::string_view path);
   // A pointer click at `point` through the event system's raycast; refused when it hits no
   // usable selectable.
   void Tap(Vec2 point);
@@ -39,6 +44,8 @@ class UiDriver {
   bool IsInteractable(SceneObject& root, std::string_view path);
 
  private:
+  InputField& UsableField(SceneObject& root, std::string_view path);
+
   World& world_;
 };
 
