@@ -4,6 +4,7 @@
 
 #include "engine/input/input_components.h"
 #include "engine/input/input_mapper.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -52,20 +53,44 @@ Vec2 EventSystem::PointerPosition() const {
   return module ? module->PointerPosition() : Vec2{};
 }
 
+namespace {
+
+struct Hit {
+  RaycastResult result;
+  std::size_t order;  // pre-order position in the hierarchy
+};
+
+// One pass down the hierarchy, carrying the parent's rectangle and the nearest canvas, so each
+// object's rectangle is worked out once.
+void CollectHits(const SceneObject& object, const Rect& parentRect, const Canvas* canvas,
+                 Vec2 point, std::size_t& order, std::vector<Hit>& hits) {
+  if (!object.ActiveSelf()) return;
+  if (auto* c = object.GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) canvas = c;
+  Rect rect = parentRect;
+  if (auto* r = object.GetComponent<RectTransform>()) {
+    rect = r->RectIn(parentRect);
+    // One graphic draws an object.
+    auto* g = object.GetComponent<Graphic>();
+    if (g && canvas && g->raycastTarget && g->IsActiveAndEnabled() && rect.Contains(point)) {
+      hits.push_back({{g, canvas->sortingOrder}, order});
+    }
+    ++order;
+  }
+  const Transform& t = object.transform();
+  for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+    CollectHits(t.Child(i).sceneObject(), rect, canvas, point, order, hits);
+  }
+}
+
+}  // namespace
+
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 point) const {
-  struct Hit {
-    RaycastResult result;
-    std::size_t order;
-  };
   std::vector<Hit> hits;
-  std::vector<Graphic*> graphics = world().FindObjectsOfType<Graphic>();
-  for (std::size_t i = 0; i < graphics.size(); ++i) {
-    Graphic* g = graphics[i];
-    if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
-    Canvas* canvas = g->OwningCanvas();
-    const auto* rect = g->GetComponent<RectTransform>();
-    if (!canvas || !rect || !rect->WorldRect().Contains(point)) continue;
-    hits.push_back({{g, canvas->sortingOrder}, i});
+  std::size_t order = 0;
+  for (Scene* scene : world().Scenes().AllScenes()) {
+    for (SceneObject* root : scene->RootObjects()) {
+      CollectHits(*root, Rect{}, nullptr, point, order, hits);
+    }
   }
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     if (a.result.sortingOrder != b.result.sortingOrder) {

@@ -36,6 +36,8 @@ class RectTransform : public Component {
 
   // The rectangle in screen pixels.
   Rect WorldRect() const;
+  // The rectangle this one has inside a parent rectangle of `parent` (screen pixels).
+  Rect RectIn(const Rect& parent) const;
   // Bottom-left, top-left, top-right, bottom-right.
   std::array<Vec2, 4> WorldCorners() const;
   Vec2 Size() const { return WorldRect().Size(); }

@@ -27,7 +27,10 @@ const RectTransform* ParentRect(const SceneObject& object) {
 
 Rect RectTransform::WorldRect() const {
   const RectTransform* parentRect = ParentRect(sceneObject());
-  Rect parent = parentRect ? parentRect->WorldRect() : Rect{};
+  return RectIn(parentRect ? parentRect->WorldRect() : Rect{});
+}
+
+Rect RectTransform::RectIn(const Rect& parent) const {
   Vec2 anchorLow = Lerp(parent.min, parent.max, anchorMin);
   Vec2 anchorHigh = Lerp(parent.min, parent.max, anchorMax);
   Vec2 size = anchorHigh - anchorLow + sizeDelta;
