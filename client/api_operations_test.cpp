@@ -111,6 +111,7 @@ std::vector<Row> AllRows() {
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {Zuq::DevServer::MakeTestAccount(42)};
   options.tick = std::chrono::milliseconds(0);
   return options;

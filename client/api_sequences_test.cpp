@@ -24,6 +24,7 @@ const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {kAccount};
   options.tick = std::chrono::milliseconds(0);
   options.areas = {{1, 100, false}, {7, 100, false}};

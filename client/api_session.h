@@ -128,9 +128,17 @@ class API final : public Session, public detail::Methods<API> {
   explicit API(std::shared_ptr<const Clock> clock = Clock::Steady());
 
   // Push fields: assigned once, before the first connection, and read when a push is delivered.
-#define ZQ_API_PUSH_FIELD(Name, Resp) On<::Zuqg::Protocol::Api::Resp> Name;
+#define ZQ_API_PUSH_FIELD(Name, Resp, Route) On<::Zuqg::Protocol::Api::Resp> Name;
   ZUQ_API_PUSHES(ZQ_API_PUSH_FIELD)
 #undef ZQ_API_PUSH_FIELD
+
+  // The field of the push row `Push` (a Zuqg::Protocol::Api::Ops type).
+  template <class Push>
+  On<typename Push::Response>& PushField();
+
+  // The delivery of a push decoded from this session's connection: found by its command id in
+  // the push table, it calls the push's field when run. Null for an id of no push.
+  Callback RoutePush(const ResponsePtr& response);
 
  protected:
   void OnDisconnectedInternal() override {}
@@ -158,5 +166,14 @@ class API final : public Session, public detail::Methods<API> {
     }
   }
 };
+
+#define ZQ_API_PUSH_FIELD_OF(Name, Resp, Route)        \
+  template <>                                          \
+  inline API::On<::Zuqg::Protocol::Api::Resp>&         \
+  API::PushField<::Zuqg::Protocol::Api::Ops::Name>() { \
+    return Name;                                       \
+  }
+ZUQ_API_PUSHES(ZQ_API_PUSH_FIELD_OF)
+#undef ZQ_API_PUSH_FIELD_OF
 
 }  // namespace ZuqgNetworkClient::InternalApi

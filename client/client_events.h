@@ -1,7 +1,8 @@
 #pragma once
 
 // What the network client hands scene code from the API server's pushes and from other clients:
-// the push events, and the handler fields of the client-to-client messages.
+// the type of the push events (one per Event row of ZUQ_API_PUSHES), and the handler fields of
+// the client-to-client messages.
 
 #include <cstdint>
 #include <functional>
@@ -12,22 +13,6 @@
 #include "client/util/event.h"
 #include "protocol/api/api.h"
 #include "protocol/peer/peer.h"
-
-// The pushes raised as events of the network client: event name, push class. The other two
-// pushes (ClientBytesResponse, BytesFromMbResponse) carry client-to-client messages and go to the
-// client's message dispatch instead.
-// clang-format off
-#define ZUQ_CLIENT_EVENTS(X)                                                                       \
-  X(OnClientBytesFromMeetingRoom, ClientBytesFromMeetingRoomResponse)                              \
-  X(OnReceiveChatMessage, ReceiveChatMessageResponse)                                              \
-  X(OnReceiveChatMessageWithType, ReceiveChatMessageWithTypeResponse)                              \
-  X(OnGroupChatListChangedNotification, GroupChatListChangedNotificationResponse)                  \
-  X(OnGroupChatMessage, GroupChatMessageResponse)                                                  \
-  X(OnIdNotification, IdNotificationResponse)                                                      \
-  X(OnStringNotification, StringNotificationResponse)                                              \
-  X(OnHalonsferCountNotification, HalonsferCountNotificationResponse)                              \
-  X(OnGiftReceived, GiftReceivedResponse)
-// clang-format on
 
 namespace ZuqgNetworkClient {
 

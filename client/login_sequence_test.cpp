@@ -32,6 +32,7 @@ const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
 
 ServerOptions Options(Bind bind = Bind::V4) {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.bind = bind;
   options.accounts = {kAccount};
   options.server_time_ms = kServerTime;

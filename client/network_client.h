@@ -130,10 +130,12 @@ class NetworkClientCommon : public Zuq::Engine::Component,
     std::int32_t AreaId = INVALID_ROOM_ID;
   };
 
-  // Raised on the main thread.
-  std::function<void(NetworkView&)> OnNetworkViewCreated;
-  std::function<void()> OnNrtDisconnected;
-  std::function<void()> OnRtDisconnected;
+  // Raised on the main thread, to every subscriber in subscription order: a view made for a new
+  // nearby user, the end of the API connection after a login's hello, the end of the real-time
+  // connection of a room.
+  util::Event<NetworkView&> OnNetworkViewCreated;
+  util::Event<> OnNrtDisconnected;
+  util::Event<> OnRtDisconnected;
 
   // The position timer's period, applied from the next room entry.
   std::int32_t updateIntervalInMilliseconds = 200;
@@ -174,6 +176,10 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   const std::shared_ptr<InternalApi::RtPacketProcessor>& RtPacketProcessor() const {
     return shared_->rt;
   }
+
+  // Closes the real-time session; the callback runs where that completes (its dispatcher
+  // thread). NetworkClient's form closes the API session first.
+  virtual void Shutdown(std::function<void()> callback);
 
   // Main thread: the views of the users of the last frame with positions.
   NetworkView* GetNetworkView(std::int64_t userId) const;
@@ -312,7 +318,7 @@ class NetworkClient : public NetworkClientCommon,
 
   // Closes the API session, then the real-time session; the callback runs where the last
   // disconnection completes (a dispatcher thread), not on the main thread.
-  void Shutdown(std::function<void()> callback);
+  void Shutdown(std::function<void()> callback) override;
   std::shared_ptr<util::FutureWithoutResponse> ShutdownAsFuture();
 
   const std::shared_ptr<InternalApi::API>& API() const { return api_; }
@@ -342,9 +348,19 @@ class NetworkClient : public NetworkClientCommon,
 
   // ---- Server pushes and client-to-client messages ----
   // Events of the pushes, raised on the main thread during the component's frame step.
-#define ZQ_CLIENT_EVENT_FIELD(Name, Push) PushEvent<Zuqg::Protocol::Api::Push> Name;
-  ZUQ_CLIENT_EVENTS(ZQ_CLIENT_EVENT_FIELD)
+  // One per Event row of ZUQ_API_PUSHES, of the row's name.
+#define ZQ_CLIENT_EVENT_FIELD(Name, Push, Route) ZQ_CLIENT_EVENT_FIELD_##Route(Name, Push)
+#define ZQ_CLIENT_EVENT_FIELD_Event(Name, Push) PushEvent<Zuqg::Protocol::Api::Push> Name;
+#define ZQ_CLIENT_EVENT_FIELD_Dispatch(Name, Push)
+  ZUQ_API_PUSHES(ZQ_CLIENT_EVENT_FIELD)
+#undef ZQ_CLIENT_EVENT_FIELD_Dispatch
+#undef ZQ_CLIENT_EVENT_FIELD_Event
 #undef ZQ_CLIENT_EVENT_FIELD
+
+  // The event of the Event push row `Push` (a Zuqg::Protocol::Api::Ops type).
+  template <class Push>
+  requires(Push::kRoute == Zuqg::Protocol::PushRoute::Event) PushEvent<typename Push::Response>
+  &PushEventOf();
 
   // Handlers of received client-to-client messages, read on the main thread; empty: the message
   // is dropped (a request then gets no answer).
@@ -411,11 +427,9 @@ class NetworkClient : public NetworkClientCommon,
     void Post(std::function<void(NetworkClient&)> action) const;
   };
   void WirePushes();
-#define ZQ_PUSH_HANDLER(Name, Push)                     \
-  static void Name##Handler(const PushContext& context, \
-                            std::shared_ptr<const Zuqg::Protocol::Api::Push> push);
-  ZUQ_API_PUSHES(ZQ_PUSH_HANDLER)
-#undef ZQ_PUSH_HANDLER
+  // Main thread: takes one push where its row routes it.
+  template <class Push>
+  void Deliver(const std::shared_ptr<const typename Push::Response>& push);
   void SendResponse(std::int64_t uid, const std::shared_ptr<const Zuq::Comm::Response>& response);
   void OnUnhandled(std::int64_t uid, NetworkView* view, const std::vector<std::uint8_t>& bytes);
 
@@ -446,5 +460,18 @@ class NetworkClient : public NetworkClientCommon,
   std::shared_ptr<LoginSequence> loginSequence_;  // the attempt under way, polled each frame
   std::shared_ptr<DropHook> nrtDropHook_ = std::make_shared<DropHook>();
 };
+
+#define ZQ_CLIENT_EVENT_OF(Name, Push, Route) ZQ_CLIENT_EVENT_OF_##Route(Name, Push)
+#define ZQ_CLIENT_EVENT_OF_Event(Name, Push)                     \
+  template <>                                                    \
+  inline PushEvent<Zuqg::Protocol::Api::Push>&                   \
+  NetworkClient::PushEventOf<Zuqg::Protocol::Api::Ops::Name>() { \
+    return Name;                                                 \
+  }
+#define ZQ_CLIENT_EVENT_OF_Dispatch(Name, Push)
+ZUQ_API_PUSHES(ZQ_CLIENT_EVENT_OF)
+#undef ZQ_CLIENT_EVENT_OF_Dispatch
+#undef ZQ_CLIENT_EVENT_OF_Event
+#undef ZQ_CLIENT_EVENT_OF
 
 }  // namespace ZuqgNetworkClient

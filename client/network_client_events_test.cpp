@@ -42,6 +42,7 @@ constexpr std::int64_t kBob = 42;
 
 ServerOptions Options() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {Zuq::DevServer::MakeTestAccount(kAlice),
                       Zuq::DevServer::MakeTestAccount(kBob)};
   options.tick = std::chrono::milliseconds(0);
@@ -62,15 +63,15 @@ class ArrivalProbe {
   explicit ArrivalProbe(InternalApi::API& api) {
     // Shared with the fields, which the session may still hold after the test's objects go.
     auto state = state_;
-#define ZQ_PROBE_FIELD(Name, Push)                                         \
-  api.Name = [state, inner = api.Name](std::shared_ptr<const A::Push> p) { \
-    inner(std::move(p));                                                   \
-    std::lock_guard guard(state->mutex);                                   \
-    ++state->count;                                                        \
-    state->changed.notify_all();                                           \
-  };
-    ZUQ_API_PUSHES(ZQ_PROBE_FIELD)
-#undef ZQ_PROBE_FIELD
+    A::Pushes::ForEach([&]<class Push>() {
+      auto& field = api.PushField<Push>();
+      field = [state, inner = field](std::shared_ptr<const typename Push::Response> p) {
+        inner(std::move(p));
+        std::lock_guard guard(state->mutex);
+        ++state->count;
+        state->changed.notify_all();
+      };
+    });
   }
   // Waits (bounded, real time) until `count` pushes in all have arrived.
   bool WaitFor(int count) {
@@ -154,10 +155,11 @@ TEST(NetworkClientPushTest, ElevenPushesQueuedInOneFrameRunInArrivalOrderOnTheMa
     threads.push_back(std::this_thread::get_id());
   };
   auto& c = alice.client;
-#define ZQ_SUBSCRIBE(Name, Push) \
-  c.Name.Subscribe([&](std::shared_ptr<const A::Push>) { note(#Name); });
-  ZUQ_CLIENT_EVENTS(ZQ_SUBSCRIBE)
-#undef ZQ_SUBSCRIBE
+  A::Pushes::ForEach([&]<class Push>() {
+    if constexpr (Push::kRoute == Zuqg::Protocol::PushRoute::Event) {
+      c.PushEventOf<Push>().Subscribe([&](auto) { note(std::string(Push::kName)); });
+    }
+  });
   // The two byte pushes reach the dispatch, which decodes echo responses.
   c.OnEchoResponseReceived = [&](std::int64_t uid, NetworkView* view, auto res) {
     note("echo from " + std::to_string(uid) + (view ? " with a view" : "") + " id " +
@@ -205,6 +207,54 @@ TEST(NetworkClientPushTest, ElevenPushesQueuedInOneFrameRunInArrivalOrderOnTheMa
   for (const auto id : threads) EXPECT_EQ(id, alice.mainThread);
 }
 
+// The push table is the only list of pushes: each row found by its command id reaches the
+// client's event of the row's name (the fields named in the table, subscribed by name here) or,
+// for a Dispatch row, the client-to-client dispatch with the row's sender, and nothing else.
+TEST(NetworkClientPushTest, EachRowOfThePushTableTakesItsRouteAndNoOther) {
+  Zuq::Engine::World world;
+  auto& client = world.CreateObject("Network").AddComponent<NetworkClient>();
+  std::vector<std::string> seen;
+#define ZQ_SUBSCRIBE(Name, Push, Route) ZQ_SUBSCRIBE_##Route(Name)
+#define ZQ_SUBSCRIBE_Event(Name) client.Name.Subscribe([&](auto) { seen.push_back(#Name); });
+#define ZQ_SUBSCRIBE_Dispatch(Name)
+  ZUQ_API_PUSHES(ZQ_SUBSCRIBE)
+#undef ZQ_SUBSCRIBE_Dispatch
+#undef ZQ_SUBSCRIBE_Event
+#undef ZQ_SUBSCRIBE
+  client.OnUnhandledDataReceived = [&](std::int64_t uid, NetworkView*, const auto& bytes) {
+    seen.push_back("dispatch " + std::to_string(bytes.size()) + " bytes from " +
+                   std::to_string(uid));
+  };
+
+  int events = 0;
+  A::Pushes::ForEach([&]<class Push>() {
+    using Resp = typename Push::Response;
+    Zuqg::Protocol::Wire::FieldTypes<Resp> fields;
+    auto push = std::apply(
+        [](auto&... f) { return Resp::Make(std::int64_t{0}, std::int16_t{0}, std::move(f)...); },
+        fields);
+    std::string expected(Push::kName);
+    if constexpr (Push::kRoute == Zuqg::Protocol::PushRoute::Dispatch) {
+      push->Bs = {0x7F};                     // a message kind the client does not know
+      expected = "dispatch 1 bytes from 0";  // the master bot
+      if constexpr (std::is_same_v<Resp, A::ClientBytesResponse>) {
+        push->Uid = kBob;
+        expected = "dispatch 1 bytes from 42";
+      }
+    } else {
+      ++events;
+    }
+    auto deliver = client.API()->RoutePush(push);
+    ASSERT_TRUE(deliver) << Push::kName;
+    deliver();
+    world.Step();
+    EXPECT_EQ(seen, std::vector<std::string>{expected}) << Push::kName;
+    seen.clear();
+  });
+  EXPECT_EQ(events, 9);
+  EXPECT_FALSE(client.API()->RoutePush(A::CheckAliveResponse::Make(1, 0))) << "a reply is no push";
+}
+
 TEST(NetworkClientPushTest, SubscribersPresentAtTheFrameStepGetThePushAndNobodyLater) {
   VenueServer server(Options());
   User alice(server, kAlice);
@@ -231,7 +281,7 @@ TEST(NetworkClientPushTest, SubscribersPresentAtTheFrameStepGetThePushAndNobodyL
 
   // The wiring outlives the connection: after a loss and a new login, pushes still arrive.
   bool lost = false;
-  alice.client.OnNrtDisconnected = [&] { lost = true; };
+  alice.client.OnNrtDisconnected.Subscribe([&] { lost = true; });
   ASSERT_TRUE(server.CloseClient(Role::Api, kAlice));
   ASSERT_TRUE(StepUntil({&alice}, [&] { return lost; }));
   SignIn(alice);

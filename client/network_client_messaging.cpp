@@ -34,36 +34,34 @@ void NetworkClient::PushContext::Post(std::function<void(NetworkClient&)> action
 // need no lock on the dispatcher thread that reads them.
 void NetworkClient::WirePushes() {
   const PushContext context{this, shared_->queue};
-#define ZQ_WIRE_PUSH(Name, Push)                                \
-  api_->Name = [context](std::shared_ptr<const A::Push> push) { \
-    Name##Handler(context, std::move(push));                    \
-  };
-  ZUQ_API_PUSHES(ZQ_WIRE_PUSH)
-#undef ZQ_WIRE_PUSH
+  A::Pushes::ForEach([&]<class Push>() {
+    api_->PushField<Push>() = [context](std::shared_ptr<const typename Push::Response> push) {
+      context.Post([push = std::move(push)](NetworkClient& client) { client.Deliver<Push>(push); });
+    };
+  });
 }
+
+namespace {
+
+// Who sent the bytes of a Dispatch push.
+std::int64_t SenderOf(const A::ClientBytesResponse& push) {
+  return push.Uid;
+}
+std::int64_t SenderOf(const A::BytesFromMbResponse&) {
+  return NetworkClient::MASTER_BOT_UID;
+}
+
+}  // namespace
 
 // The event field is read when the action runs, so a subscriber added before the frame step gets
 // the push and one removed before it does not.
-#define ZQ_EVENT_PUSH_HANDLER(Name, Push)                                                       \
-  void NetworkClient::Name##Handler(const PushContext& context,                                 \
-                                    std::shared_ptr<const A::Push> push) {                      \
-    context.Post([push = std::move(push)](NetworkClient& client) { client.Name.Raise(push); }); \
+template <class Push>
+void NetworkClient::Deliver(const std::shared_ptr<const typename Push::Response>& push) {
+  if constexpr (Push::kRoute == Zuqg::Protocol::PushRoute::Event) {
+    PushEventOf<Push>().Raise(push);
+  } else {
+    DispatchMessage(SenderOf(*push), push->Bs);
   }
-ZUQ_CLIENT_EVENTS(ZQ_EVENT_PUSH_HANDLER)
-#undef ZQ_EVENT_PUSH_HANDLER
-
-void NetworkClient::OnClientBytesHandler(const PushContext& context,
-                                         std::shared_ptr<const A::ClientBytesResponse> push) {
-  context.Post([push = std::move(push)](NetworkClient& client) {
-    client.DispatchMessage(push->Uid, push->Bs);
-  });
-}
-
-void NetworkClient::OnBytesFromMbHandler(const PushContext& context,
-                                         std::shared_ptr<const A::BytesFromMbResponse> push) {
-  context.Post([push = std::move(push)](NetworkClient& client) {
-    client.DispatchMessage(MASTER_BOT_UID, push->Bs);
-  });
 }
 
 // ---- client-to-client messages ----

@@ -33,6 +33,7 @@ constexpr std::int16_t kPosition = 0;
 
 ServerOptions TlsOptions(PkiOptions pki = {}) {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {DefaultAccount()};
   options.tick = std::chrono::milliseconds(0);
   options.areas = {{7, 100, false}};
@@ -53,6 +54,7 @@ TEST(NetworkClientTlsTest, PlainLoginLeavesTheCertificateStoreAlone) {
     GTEST_SKIP() << "the built-in roots are loaded already";
   }
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {DefaultAccount()};
   options.tick = std::chrono::milliseconds(0);
   VenueServer server(options);

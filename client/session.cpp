@@ -94,24 +94,69 @@ Session::~Session() {
   AbandonConnection(Abandon::Destroying);
 }
 
-void Session::StartDispatcher() {
+void Session::StartDispatcherLocked() {
+  if (dispatcher_ || stopped_ || usePolling_) return;
   std::weak_ptr<Session> weak = weak_from_this();
   dispatcher_ = Zuq::Comm::ActorSystem::ActorOf(
       [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
         // Held for the whole message: a session released by its own callback ends afterwards.
         std::shared_ptr<Session> self = weak.lock();
         if (!self) return Zuq::Comm::Matched::Failure;
-        try {
-          return self->MessageDispatch(sender, message) ? Zuq::Comm::Matched::Success
-                                                        : Zuq::Comm::Matched::Failure;
-        } catch (const std::exception& error) {
-          self->OnDispatchError(error.what());
-        } catch (...) {
-          self->OnDispatchError("unknown error");
-        }
-        return Zuq::Comm::Matched::Failure;
+        return self->DispatchGuarded(sender, message) ? Zuq::Comm::Matched::Success
+                                                      : Zuq::Comm::Matched::Failure;
       });
   context_ = dispatcher_.Ref();
+}
+
+bool Session::DispatchGuarded(const ActorRefPtr& sender, const Msg& message) {
+  try {
+    return MessageDispatch(sender, message);
+  } catch (const std::exception& error) {
+    OnDispatchError(error.what());
+  } catch (...) {
+    OnDispatchError("unknown error");
+  }
+  return false;
+}
+
+bool Session::UsePolling() const {
+  auto scope = Lock.GetScopedLock();
+  return usePolling_;
+}
+
+void Session::UsePolling(bool value) {
+  Zuq::Comm::ActorHandle dispatcher;
+  {
+    auto scope = Lock.GetScopedLock();
+    if (value == usePolling_ || stopped_) return;
+    if (SessionState() != State::Idle) {
+      throw std::logic_error("UsePolling changes only while the session is idle");
+    }
+    usePolling_ = value;
+    if (!value) {
+      // The dispatcher starts again with the next connect or notice.
+      polled_.reset();
+      context_.reset();
+      return;
+    }
+    polled_ = std::make_shared<Zuq::Comm::ContextActorRef>();
+    context_ = polled_;
+    dispatcher = std::move(dispatcher_);
+  }
+  // Outside the lock: the thread may be finishing a message that takes it.
+  dispatcher.Stop();
+}
+
+void Session::DrainPolled() {
+  std::shared_ptr<Zuq::Comm::ContextActorRef> polled;
+  {
+    auto scope = Lock.GetScopedLock();
+    polled = polled_;
+  }
+  if (!polled) return;
+  for (auto next = polled->Peek(); next.NonEmpty(); next = polled->Peek()) {
+    DispatchGuarded(next->Sender, next->Message);
+  }
 }
 
 bool Session::UseSSL() const {
@@ -153,16 +198,17 @@ void Session::Timeout(int seconds) {
 }
 
 std::int64_t Session::UtcNowTicks() {
-  constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-  return kUnixEpochTicks +
-         std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-             sinceEpoch)
-             .count();
+  return Clock::Steady()->UtcNowTicks();
 }
 
 void Session::TellSelf(Msg message) {
+  StartDispatcherLocked();
   context_->Tell(context_, std::move(message));
+}
+
+void Session::Connect(const Zuq::Comm::IPAddress& hostAddr, int port,
+                      ConnectCallback onConnectComplete) {
+  Connect(hostAddr.ToString(), port, std::move(onConnectComplete));
 }
 
 void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete) {
@@ -174,6 +220,7 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
   if (onConnectComplete) onConnectComplete_.push_back(std::move(onConnectComplete));
   switch (SessionState()) {
     case State::Idle:
+      StartDispatcherLocked();
       state_.store(State::Connecting, std::memory_order_release);
       connectStartedAt_ = Now();
       connection_ = std::make_unique<Connection>(hostAddr, port, useSSL_, useV6_, validator_,
@@ -207,6 +254,8 @@ void Session::Disconnect(Callback onDisconnectComplete) {
     case State::Disconnecting:  // the callback runs when the disconnection completes
       break;
     case State::Connected:
+      // What the connection already reported is handled before it goes.
+      if (polled_) DrainPolled();
       BeginDisconnectingLocked();
       break;
   }
@@ -229,9 +278,8 @@ void Session::SendTask(std::shared_ptr<Task> task, const RequestPtr& request) {
 }
 
 void Session::SendRequestLocked(const RequestPtr& request) {
-  if (SessionState() == State::Connected && connection_) {
+  if (SendInsideLock(request)) {
     latestTaskTimestamp_ = Now();
-    connection_->TellRequest(request, context_);
     return;
   }
   // Nothing waits for a connection: the request completes with no response, on the dispatcher
@@ -239,17 +287,7 @@ void Session::SendRequestLocked(const RequestPtr& request) {
   TellSelf(std::make_shared<VoidResponse>(request->Timestamp()));
 }
 
-bool Session::Send(const Zuq::Comm::IO::Packet& packet) {
-  auto scope = Lock.GetScopedLock();
-  return SendInsideLock(packet);
-}
-
-bool Session::SendInsideLock(const Zuq::Comm::IO::Packet& packet) {
-  if (SessionState() != State::Connected || !connection_) return false;
-  return connection_->TellBytes(packet.ToByteString(), context_);
-}
-
-bool Session::PostInsideLock(const RequestPtr& request) {
+bool Session::SendInsideLock(const RequestPtr& request) {
   if (SessionState() != State::Connected || !connection_) return false;
   connection_->TellRequest(request, context_);
   return true;
@@ -297,18 +335,12 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
     switch (notice->Value) {
       case Message::AlreadyConnected:
         if (state == State::Connected || state == State::Disconnecting) {
-          auto chain = TakeAll(onConnectComplete_);
-          scope.OnPostExit = [chain] {
-            for (const auto& callback : chain) RunGuarded([&] { callback(true); });
-          };
+          FinishAfterUnlock(scope, {.connects = TakeAll(onConnectComplete_), .connected = true});
         }
         break;
       case Message::AlreadyDisconnected:
         if (state == State::Idle) {
-          auto chain = TakeAll(onDisconnectComplete_);
-          scope.OnPostExit = [chain] {
-            for (const auto& callback : chain) RunGuarded(callback);
-          };
+          FinishAfterUnlock(scope, {.disconnects = TakeAll(onDisconnectComplete_)});
         }
         break;
       default:
@@ -318,11 +350,12 @@ bool Session::MessageDispatch(const ActorRefPtr& sender, const Msg& message) {
     return true;
   }
 
-  if (auto response = std::dynamic_pointer_cast<const Zuq::Comm::Response>(message)) {
+  if (const Zuq::Comm::Response* answer = message->AsResponse()) {
     if (!fromCurrentPump && sender != context_) return false;
+    const ResponsePtr response(message, answer);
     Callback callback = GetResponseCallback(response);
     // A VoidResponse whose task is already gone (cancelled by a drop) never leaves the session.
-    if (!callback && !dynamic_cast<const VoidResponse*>(response.get())) {
+    if (!callback && !IsVoid(*answer)) {
       callback = GetNotificationCallback(response);
     }
     RefreshResponseTimestampLocked();
@@ -338,10 +371,7 @@ void Session::OnSocketConnectedLocked(util::NonreentrantLock::ScopedLock& scope)
   if (state != State::Connecting) ThrowUnexpectedState(state);
   state_.store(State::Connected, std::memory_order_release);
   latestTaskTimestamp_ = Now();
-  auto chain = TakeAll(onConnectComplete_);
-  scope.OnPostExit = [chain] {
-    for (const auto& callback : chain) RunGuarded([&] { callback(true); });
-  };
+  FinishAfterUnlock(scope, {.connects = TakeAll(onConnectComplete_), .connected = true});
   // A disconnection requested while connecting starts at once.
   if (!onDisconnectComplete_.empty()) BeginDisconnectingLocked();
 }
@@ -352,36 +382,49 @@ void Session::OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& sco
   // The connection's threads are joined after the release, before any callback runs.
   std::shared_ptr<Connection> connection(std::move(connection_));
   connection->DropSocket();
-  auto connectChain = TakeAll(onConnectComplete_);
+  auto connects = TakeAll(onConnectComplete_);
   state_.store(State::Idle, std::memory_order_release);
 
   if (state == State::Connecting) {
-    // The attempt failed: no connection was established, so OnDisconnected is not raised.
-    scope.OnPostExit = [this, connection, connectChain]() mutable {
-      connection.reset();
-      for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
+    // The attempt failed: no connection was established, so OnDisconnected is not raised. The
+    // disconnect callbacks are those waiting once the failed connect callbacks have run.
+    scope.OnPostExit = [this, ending = Ending{.connection = std::move(connection),
+                                              .connects = std::move(connects)}]() mutable {
+      RunEnding(ending);
       auto scope = Lock.GetScopedLock();
-      auto disconnectChain = TakeAll(onDisconnectComplete_);
-      scope.OnPostExit = [disconnectChain] {
-        for (const auto& callback : disconnectChain) RunGuarded(callback);
-      };
+      FinishAfterUnlock(scope, {.disconnects = TakeAll(onDisconnectComplete_)});
     };
     return;
   }
 
+  FinishAfterUnlock(scope, {.connection = std::move(connection),
+                            .tasks = TakeTasksLocked(),
+                            .connects = std::move(connects),
+                            .disconnects = TakeAll(onDisconnectComplete_),
+                            .reportLoss = true});
+  OnDisconnectedInternal();
+}
+
+std::vector<std::shared_ptr<Session::Task>> Session::TakeTasksLocked() {
   std::vector<std::shared_ptr<Task>> tasks(tasks_.begin(), tasks_.end());
   tasks_.clear();
   oldestTaskTimestamp_ = kNone;
   latestTaskTimestamp_ = kNone;
-  auto disconnectChain = TakeAll(onDisconnectComplete_);
-  scope.OnPostExit = [this, connection, tasks, connectChain, disconnectChain]() mutable {
-    connection.reset();
-    for (const auto& task : tasks) RunGuarded([&] { task->Cancel(); });
-    for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
-    RunGuarded([this] { OnDisconnected.Raise(); });
-    for (const auto& callback : disconnectChain) RunGuarded(callback);
-  };
-  OnDisconnectedInternal();
+  return tasks;
+}
+
+void Session::RunEnding(Ending& ending) {
+  ending.connection.reset();
+  for (const auto& task : ending.tasks) RunGuarded([&] { task->Cancel(); });
+  for (const auto& callback : ending.connects) {
+    RunGuarded([&] { callback(ending.connected); });
+  }
+  if (ending.reportLoss) RunGuarded([this] { OnDisconnected.Raise(); });
+  for (const auto& callback : ending.disconnects) RunGuarded(callback);
+}
+
+void Session::FinishAfterUnlock(util::NonreentrantLock::ScopedLock& scope, Ending ending) {
+  scope.OnPostExit = [this, ending = std::move(ending)]() mutable { RunEnding(ending); };
 }
 
 void Session::RefreshResponseTimestampLocked() {
@@ -390,6 +433,11 @@ void Session::RefreshResponseTimestampLocked() {
 }
 
 void Session::Polling() {
+  PollTimers();
+  DrainPolled();
+}
+
+void Session::PollTimers() {
   auto scope = Lock.GetScopedLock();
   if (stopped_) return;
   const TimePoint now = Now();
@@ -458,27 +506,17 @@ void Session::AbandonConnection(Abandon why) {
     if (why != Abandon::AfterError) stopped_ = true;
     const State state = SessionState();
     const bool wasEstablished = state == State::Connected || state == State::Disconnecting;
-    std::vector<std::shared_ptr<Task>> tasks(tasks_.begin(), tasks_.end());
-    tasks_.clear();
-    oldestTaskTimestamp_ = kNone;
-    latestTaskTimestamp_ = kNone;
     latestResponseTimestamp_ = kNone;
-    auto connectChain = TakeAll(onConnectComplete_);
-    auto disconnectChain = TakeAll(onDisconnectComplete_);
     std::shared_ptr<Connection> connection(std::move(connection_));
     if (connection) connection->DropSocket();
     state_.store(State::Idle, std::memory_order_release);
     // The subclass is already gone while the session is being destroyed.
     const bool reportLoss = wasEstablished && why != Abandon::Destroying;
-    // The connection's threads are joined after the release, before any callback runs.
-    scope.OnPostExit = [this, connection, tasks, connectChain, disconnectChain,
-                        reportLoss]() mutable {
-      connection.reset();
-      for (const auto& task : tasks) RunGuarded([&] { task->Cancel(); });
-      for (const auto& callback : connectChain) RunGuarded([&] { callback(false); });
-      if (reportLoss) RunGuarded([this] { OnDisconnected.Raise(); });
-      for (const auto& callback : disconnectChain) RunGuarded(callback);
-    };
+    FinishAfterUnlock(scope, {.connection = std::move(connection),
+                              .tasks = TakeTasksLocked(),
+                              .connects = TakeAll(onConnectComplete_),
+                              .disconnects = TakeAll(onDisconnectComplete_),
+                              .reportLoss = reportLoss});
     if (reportLoss) OnDisconnectedInternal();
   }
   if (why != Abandon::AfterError) dispatcher_.Stop();

@@ -6,14 +6,15 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "client/util/event.h"
 #include "client/util/nonreentrant_lock.h"
 #include "comm/actor.h"
 #include "comm/certificate_validator.h"
 #include "comm/decoder.h"
+#include "comm/ip_end_point.h"
 #include "comm/message.h"
-#include "comm/packet.h"
 #include "comm/timer_service.h"
 
 namespace ZuqgNetworkClient {
@@ -56,6 +57,10 @@ class Session : public std::enable_shared_from_this<Session> {
     // Not implemented: a VoidResponse has no command (throws std::logic_error).
     std::int16_t CmdId() const override;
   };
+  // The class is final: its exact type identifies it.
+  static bool IsVoid(const Zuq::Comm::Response& response) {
+    return typeid(response) == typeid(VoidResponse);
+  }
 
   // A pending request: its id and when it was made (UTC ticks since 0001-01-01, and the
   // session's steady clock, which time-outs are measured on).
@@ -73,9 +78,7 @@ class Session : public std::enable_shared_from_this<Session> {
     virtual void Cancel() = 0;
 
    protected:
-    static bool IsNoResponse(const ResponsePtr& response) {
-      return !response || dynamic_cast<const VoidResponse*>(response.get()) != nullptr;
-    }
+    static bool IsNoResponse(const ResponsePtr& response) { return !response || IsVoid(*response); }
     // The callback with its argument; a callback that is not set gives one that does nothing,
     // so the task is still answered.
     template <class Fn, class Arg>
@@ -93,12 +96,11 @@ class Session : public std::enable_shared_from_this<Session> {
     TimePoint madeAt_;
   };
 
-  // Makes a session of type T (a subclass) and starts its dispatcher thread.
+  // Makes a session of type T (a subclass). Its dispatcher thread starts when the session is
+  // first used (a connect, a send, a disconnect), so a session never used runs no thread.
   template <class T, class... Args>
   static std::shared_ptr<T> Make(Args&&... args) {
-    auto session = std::make_shared<T>(std::forward<Args>(args)...);
-    session->StartDispatcher();
-    return session;
+    return std::make_shared<T>(std::forward<Args>(args)...);
   }
 
   virtual ~Session();
@@ -122,12 +124,22 @@ class Session : public std::enable_shared_from_this<Session> {
   void Timeout(int seconds);
 
   void Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete);
+  // Connects to the address by its text form.
+  void Connect(const Zuq::Comm::IPAddress& hostAddr, int port, ConnectCallback onConnectComplete);
+
+  // With polling the session has no dispatcher thread: what the connection reports waits in a
+  // mailbox until the owner calls Polling, which handles it on the owner's thread (callbacks
+  // included). Changes only while the session is idle (std::logic_error otherwise); a change
+  // replaces the dispatcher.
+  bool UsePolling() const;
+  void UsePolling(bool value);
   void Disconnect(Callback onDisconnectComplete = nullptr);
 
   // Called once per frame on the main thread for the API session (and, by the client, for the
   // login attempt and the real-time session): a connect or TLS handshake still unfinished after
   // the time-out is given up, then keep-alive, the availability check and at most one request
-  // time-out. A timed-out callback runs on the calling thread.
+  // time-out. A timed-out callback runs on the calling thread. With UsePolling, it then handles
+  // what waits in the session's mailbox.
   void Polling();
 
   // Ends the session for good: the connection is dropped, pending requests and connect and
@@ -164,14 +176,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void Send(RequestPtr request, std::function<void(std::shared_ptr<const TSuccess>)> onSuccess,
             std::function<void(std::shared_ptr<const TError>)> onError);
 
-  // Writes an already framed packet straight to the socket; false when not connected. The
-  // second form is for a caller that holds the lock. No task, no time stamp.
-  bool Send(const Zuq::Comm::IO::Packet& packet);
-  bool SendInsideLock(const Zuq::Comm::IO::Packet& packet);
-  // Hands a request to the connection's pump, which frames and writes it on its own thread, so a
-  // caller holding the lock never waits on a socket write. No task, no time stamp; false when not
-  // connected. For a caller that holds the lock.
-  bool PostInsideLock(const RequestPtr& request);
+  // The one way out of the session: hands a request to the connection's pump, which frames and
+  // writes it on its own thread, so a caller holding the lock never waits on a socket write.
+  // False when not connected. No task, no time stamp. For a caller that holds the lock.
+  bool SendInsideLock(const RequestPtr& request);
 
   // The task-matching step of the dispatch (under the lock): the callback of the first task
   // whose id is the response's, removing that task when it gave one.
@@ -190,12 +198,37 @@ class Session : public std::enable_shared_from_this<Session> {
 
   struct Connection;
 
-  void StartDispatcher();
+  // Under the lock: starts the dispatcher unless it runs, the owner polls or the session is
+  // stopped.
+  void StartDispatcherLocked();
+  // Handles one message as the dispatcher does; a failure gives the connection up.
+  bool DispatchGuarded(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);
+  // The keep-alive, availability and time-out steps of Polling.
+  void PollTimers();
+  // Handles every message waiting for a polling owner.
+  void DrainPolled();
   void SendTask(std::shared_ptr<Task> task, const RequestPtr& request);
   void SendRequestLocked(const RequestPtr& request);
   bool MessageDispatch(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);
   void OnSocketConnectedLocked(util::NonreentrantLock::ScopedLock& scope);
   void OnSocketDisconnectedLocked(util::NonreentrantLock::ScopedLock& scope);
+
+  // What a change of connection leaves to finish once the lock is released: the old
+  // connection's threads are joined first, then the pending tasks are cancelled, the connect
+  // callbacks answered `connected`, the loss reported when asked, and the disconnect callbacks
+  // run, in that order.
+  struct Ending {
+    std::shared_ptr<Connection> connection = nullptr;
+    std::vector<std::shared_ptr<Task>> tasks = {};
+    std::vector<ConnectCallback> connects = {};
+    std::vector<Callback> disconnects = {};
+    bool connected = false;
+    bool reportLoss = false;
+  };
+  void FinishAfterUnlock(util::NonreentrantLock::ScopedLock& scope, Ending ending);
+  void RunEnding(Ending& ending);
+  // Every pending task, taken out with its time stamps.
+  std::vector<std::shared_ptr<Task>> TakeTasksLocked();
   void RefreshResponseTimestampLocked();
   void BeginDisconnectingLocked();
   void OnDispatchError(const char* what);
@@ -230,8 +263,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<Connection> connection_;  // the socket and pump of the current connection
   bool stopped_ = false;
 
+  bool usePolling_ = false;
+  std::shared_ptr<Zuq::Comm::ContextActorRef> polled_;  // the dispatcher while polling
+
   Zuq::Comm::ActorHandle dispatcher_;
-  Zuq::Comm::ActorRefPtr context_;  // the dispatcher's reference
+  Zuq::Comm::ActorRefPtr context_;  // the dispatcher's reference (polled_ while polling)
 };
 
 // The pending request of a one-response operation.

@@ -49,14 +49,6 @@ void Session::Connection::TellRequest(const RequestPtr& request,
   handler_->Tell(sender, request);
 }
 
-bool Session::Connection::TellBytes(const Zuq::Comm::IO::ByteString& bytes,
-                                    const Zuq::Comm::ActorRefPtr& sender) {
-  const auto socket = tcp_->V();
-  if (socket.IsEmpty() || !socket.Get()) return false;
-  socket.Get()->Tell(sender, Zuq::Comm::ToMsg(bytes));
-  return true;
-}
-
 bool Session::Connection::IsHandler(const Zuq::Comm::ActorRefPtr& sender) const {
   return sender != nullptr && sender == handler_.Ref();
 }

@@ -28,8 +28,6 @@ struct Session::Connection {
   // After the socket reported Disconnected: forget it.
   void DropSocket();
   void TellRequest(const RequestPtr& request, const Zuq::Comm::ActorRefPtr& sender);
-  // Writes bytes straight to the socket; false when it is gone.
-  bool TellBytes(const Zuq::Comm::IO::ByteString& bytes, const Zuq::Comm::ActorRefPtr& sender);
   bool IsHandler(const Zuq::Comm::ActorRefPtr& sender) const;
 
  private:

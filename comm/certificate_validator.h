@@ -19,9 +19,10 @@ class CertificateValidator {
  public:
   virtual ~CertificateValidator() = default;
   virtual bool Validate(const CertificateChain& chain) = 0;
-  // The certificates OpenSSL's path check of a server anchors the chain on: the process-wide
-  // CertStore unless the validator trusts a set of its own.
-  virtual const CertificateSet& TrustAnchors() const { return CertStore::Certificates(); }
+  // The certificates OpenSSL's path check of a server anchors the chain on, for a validator that
+  // vouches for a chain by its roots; none for one that decides otherwise (a pinned thumbprint, the
+  // system's own bundle), whose decision stands as it is.
+  virtual const CertificateSet* TrustAnchors() const { return nullptr; }
 };
 
 // Why OpenSSL's path check refused a chain: its X509_V_ERR_ code and a line naming the
@@ -60,7 +61,7 @@ class ChainCertificateValidator : public CertificateValidator {
   explicit ChainCertificateValidator(const CertificateSet& trusted);
 
   bool Validate(const CertificateChain& chain) override;
-  const CertificateSet& TrustAnchors() const override { return trusted_; }
+  const CertificateSet* TrustAnchors() const override { return &trusted_; }
 
  private:
   const CertificateSet& trusted_;

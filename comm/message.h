@@ -41,6 +41,7 @@ class Request : public Object {
 class Response : public Request {
  public:
   IO::ByteString ToByteString() const override;
+  const Response* AsResponse() const noexcept final { return this; }
   // The request's object plus "resultStatus".
   std::shared_ptr<JObject> ToJValue() const override;
 

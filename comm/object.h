@@ -15,11 +15,16 @@ namespace Zuq::Comm {
 // The readable name of a type ("Zuq::Comm::IO::ByteString"), for log lines.
 std::string TypeName(const std::type_info& type);
 
+class Response;
+
 class Object {
  public:
   virtual ~Object() = default;
   // The text form used in log lines; by default the message's type name.
   virtual std::string ToString() const { return TypeName(typeid(*this)); }
+  // The message as a server answer, when it is one: a receiver takes decoded messages apart
+  // without searching the class tree.
+  virtual const Response* AsResponse() const noexcept { return nullptr; }
 
  protected:
   Object() = default;

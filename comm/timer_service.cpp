@@ -6,32 +6,7 @@
 #include "comm/thread_reaper.h"
 
 namespace Zuq::Comm {
-namespace {
-
-class SteadyClock final : public Clock {
- public:
-  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
-};
-
-}  // namespace
-
-std::shared_ptr<const Clock> Clock::Steady() {
-  static const auto clock = std::make_shared<const SteadyClock>();
-  return clock;
-}
-
-Clock::TimePoint FakeClock::Now() const {
-  std::lock_guard lock(lock_);
-  return now_;
-}
-
-void FakeClock::Advance(Duration by) {
-  std::lock_guard lock(lock_);
-  now_ += by;
-}
-
-TimerService::TimerService(std::shared_ptr<const Clock> clock)
-    : clock_(std::move(clock)), thread_([this] { Run(); }) {}
+TimerService::TimerService(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
 
 TimerService::~TimerService() {
   {
@@ -57,6 +32,7 @@ TimerId TimerService::Schedule(Duration delay, Duration period, Handler handler)
   {
     std::lock_guard lock(lock_);
     id = nextId_++;
+    if (!thread_.joinable() && !stopping_) thread_ = std::thread([this] { Run(); });
     const auto deadline = clock_->Now() + delay;
     entries_.emplace(id, Entry{deadline, period, std::make_shared<Handler>(std::move(handler))});
     Push(id, deadline);
@@ -87,7 +63,8 @@ bool TimerService::IsScheduled(TimerId id) const {
 
 void TimerService::Sync() {
   std::unique_lock lock(lock_);
-  if (std::this_thread::get_id() == thread_.get_id()) return;
+  // Without a thread nothing was ever scheduled, so nothing is due.
+  if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
   const auto ticket = ++syncRequested_;
   wake_.notify_one();
   settled_.wait(lock, [&] { return stopping_ || syncDone_ >= ticket; });

@@ -18,30 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "comm/clock.h"
+
 namespace Zuq::Comm {
-
-class Clock {
- public:
-  using Duration = std::chrono::steady_clock::duration;
-  using TimePoint = std::chrono::steady_clock::time_point;
-
-  virtual ~Clock() = default;
-  virtual TimePoint Now() const = 0;
-
-  // The monotonic clock of the machine, shared by everyone.
-  static std::shared_ptr<const Clock> Steady();
-};
-
-// A clock that moves only when told to. Safe to read and advance from any thread.
-class FakeClock final : public Clock {
- public:
-  TimePoint Now() const override;
-  void Advance(Duration by);
-
- private:
-  mutable std::mutex lock_;
-  TimePoint now_{};
-};
 
 using TimerId = std::uint64_t;
 
@@ -50,8 +29,8 @@ class TimerService {
   using Duration = Clock::Duration;
   using Handler = std::function<void()>;
 
-  // Starts the service's thread; the destructor stops and joins it. Handlers still pending then
-  // are dropped unrun.
+  // The service's thread starts with the first timer, so a service never used runs none; the
+  // destructor stops and joins it. Handlers still pending then are dropped unrun.
   explicit TimerService(std::shared_ptr<const Clock> clock = Clock::Steady());
   ~TimerService();
   TimerService(const TimerService&) = delete;
@@ -114,7 +93,7 @@ class TimerService {
   std::uint64_t syncRequested_ = 0;
   std::uint64_t syncDone_ = 0;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything above is built
+  std::thread thread_;  // started by the first Schedule, under lock_
 };
 
 }  // namespace Zuq::Comm

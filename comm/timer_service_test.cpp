@@ -132,5 +132,16 @@ TEST(TimerServiceSteady, FiresOnTheRealClockAndDropsPendingTimersWhenDestroyed) 
   EXPECT_FALSE(late);
 }
 
+// The fake clock is the engine's too: monotonic and calendar time move together, in the
+// calendar's 100 ns ticks.
+TEST(FakeClockTest, AdvanceMovesMonotonicAndCalendarTimeAlike) {
+  FakeClock clock;
+  clock.SetLocalOffset(9h);
+  clock.Advance(1500ms);
+  EXPECT_EQ(clock.MonotonicTicks(), 15'000'000);
+  EXPECT_EQ(clock.UtcNowTicks(), FakeClock::kDefaultUtcStart + 15'000'000);
+  EXPECT_EQ(clock.LocalNowTicks() - clock.UtcNowTicks(), 9 * 3600 * kTicksPerSecond);
+}
+
 }  // namespace
 }  // namespace Zuq::Comm

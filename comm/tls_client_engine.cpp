@@ -214,8 +214,10 @@ bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
                                subject(certificate.get()));
     }
   }
-  if (auto refused = VerifyServerPath(chain, validator_->TrustAnchors(), serverName_, now)) {
-    return reject(refused->error, std::move(refused->reason));
+  if (const CertificateSet* anchors = validator_->TrustAnchors()) {
+    if (auto refused = VerifyServerPath(chain, *anchors, serverName_, now)) {
+      return reject(refused->error, std::move(refused->reason));
+    }
   }
   ERR_clear_error();
   return true;

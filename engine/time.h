@@ -4,17 +4,18 @@
 // boundary is exact and the same on every machine. Game time advances only through
 // World::Step; the clocks below supply real time (monotonic, UTC and local).
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 
+#include "comm/clock.h"
+
 namespace Zuq::Engine {
 
-inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
-inline constexpr std::int64_t kTicksPerMillisecond = 10'000;
-
-// Ticks between 0001-01-01T00:00:00 and the Unix epoch (1970-01-01T00:00:00), the offset between
-// the engine's calendar ticks and Unix time.
-inline constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+using Comm::kTicksPerMillisecond;
+using Comm::kTicksPerSecond;
+// The offset between the engine's calendar ticks and Unix time.
+using Comm::kUnixEpochTicks;
 
 struct TimeSpan {
   std::int64_t ticks = 0;
@@ -38,6 +39,11 @@ struct TimeSpan {
   }
   constexpr std::int64_t TotalMilliseconds() const { return ticks / kTicksPerMillisecond; }
 
+  // The same span as a duration of the clocks (100 ns a tick).
+  constexpr operator Comm::Clock::Duration() const {
+    return std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>(ticks);
+  }
+
   constexpr auto operator<=>(const TimeSpan&) const = default;
   constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan{ticks + o.ticks}; }
   constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan{ticks - o.ticks}; }
@@ -54,48 +60,14 @@ struct TimeSpan {
 // The default frame of the stepping helpers: 60 frames per second.
 inline constexpr TimeSpan kDefaultFrame = TimeSpan::FromFrameRate(60);
 
-// Source of real time. Monotonic ticks have an arbitrary origin; calendar ticks count from
-// 0001-01-01 (UTC, or local wall time for LocalNowTicks).
-class IClock {
- public:
-  virtual ~IClock() = default;
-  virtual std::int64_t MonotonicTicks() const = 0;
-  virtual std::int64_t UtcNowTicks() const = 0;
-  virtual std::int64_t LocalNowTicks() const = 0;
-};
-
-// The machine's clocks.
-class SystemClock final : public IClock {
- public:
-  std::int64_t MonotonicTicks() const override;
-  std::int64_t UtcNowTicks() const override;
-  std::int64_t LocalNowTicks() const override;
-};
-
-// A clock that moves only when told to. A world built on it advances it by each frame's delta,
-// so real time and game time agree unless a test advances the clock on its own.
-class FakeClock final : public IClock {
- public:
-  // 2026-01-01T00:00:00Z, a fixed and unremarkable start.
-  static constexpr std::int64_t kDefaultUtcStart =
-      kUnixEpochTicks + 1'767'225'600LL * kTicksPerSecond;
-
-  std::int64_t MonotonicTicks() const override { return monotonic_; }
-  std::int64_t UtcNowTicks() const override { return utc_; }
-  std::int64_t LocalNowTicks() const override { return utc_ + localOffset_.ticks; }
-
-  void Advance(TimeSpan dt) {
-    monotonic_ += dt.ticks;
-    utc_ += dt.ticks;
-  }
-  void SetUtcNow(std::int64_t ticks) { utc_ = ticks; }
-  void SetLocalOffset(TimeSpan offset) { localOffset_ = offset; }
-
- private:
-  std::int64_t monotonic_ = 0;
-  std::int64_t utc_ = kDefaultUtcStart;
-  TimeSpan localOffset_{};
-};
+// Source of real time: the one clock interface of the process (comm/clock.h). Monotonic ticks
+// have an arbitrary origin; calendar ticks count from 0001-01-01 (UTC, or local wall time for
+// LocalNowTicks). SystemClock reads the machine; FakeClock moves only when told to, and a world
+// built on one advances it by each frame's delta, so real time and game time agree unless a test
+// advances the clock on its own.
+using IClock = Comm::Clock;
+using Comm::FakeClock;
+using Comm::SystemClock;
 
 // What components and routines read about the current frame.
 struct FrameTime {

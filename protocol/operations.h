@@ -11,7 +11,7 @@
 //     X(Login, LoginRequest, LoginResponse, LoginErrorResponse)
 //     X(RegisterMyBasicInformation, RegisterMyBasicInformationRequest,
 //       RegisterMyBasicInformationResponse, NoErrorResponse)
-//   #define ZUQ_LOGIN_PUSHES(X)                     // X(OnClientBytes, ClientBytesResponse)
+//   #define ZUQ_LOGIN_PUSHES(X)             // X(OnClientBytes, ClientBytesResponse, Dispatch)
 //   namespace Ops { ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION_ALIAS) }       // Ops::Login, ...
 //   using Operations = OperationList<void ZUQ_LOGIN_OPERATIONS(ZQ_OPERATION)>;
 //   using Pushes = OperationList<void ZUQ_LOGIN_PUSHES(ZQ_PUSH)>;
@@ -87,11 +87,16 @@ requires(!std::is_same_v<Err, NoErrorResponse>) struct Operation<Name, Req, Resp
   static_assert(std::is_same_v<typename Err::Family, typename Req::Family>, "one family per row");
 };
 
-// A server push: a response that answers no request. Name is the session's field for it
-// ("OnClientBytes").
-template <FixedString Name, class Resp>
+// Where the network client takes a push: raised as the client's event of the same name, or
+// handed to its client-to-client dispatch.
+enum class PushRoute { Event, Dispatch };
+
+// A server push: a response that answers no request. Name is the session's field for it and,
+// for an Event push, the client's event ("OnClientBytes").
+template <FixedString Name, class Resp, PushRoute Route>
 struct Push {
   static constexpr std::string_view kName = Name.View();
+  static constexpr PushRoute kRoute = Route;
   using Response = Resp;
   using ErrorResponse = NoErrorResponse;
   using Family = typename Resp::Family;
@@ -126,11 +131,13 @@ template <class Void, class... Rows>
 using OperationList = TypeList<Rows...>;
 
 #define ZQ_OPERATION(Name, Req, Resp, Err) , ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>
-#define ZQ_PUSH(Name, Resp) , ::Zuqg::Protocol::Push<#Name, Resp>
+#define ZQ_PUSH(Name, Resp, Route) \
+  , ::Zuqg::Protocol::Push<#Name, Resp, ::Zuqg::Protocol::PushRoute::Route>
 // namespace Ops { ROWS(ZQ_OPERATION_ALIAS) }: one named type per row (Login::Ops::EnterApi).
 #define ZQ_OPERATION_ALIAS(Name, Req, Resp, Err) \
   using Name = ::Zuqg::Protocol::Operation<#Name, Req, Resp, Err>;
-#define ZQ_PUSH_ALIAS(Name, Resp) using Name = ::Zuqg::Protocol::Push<#Name, Resp>;
+#define ZQ_PUSH_ALIAS(Name, Resp, Route) \
+  using Name = ::Zuqg::Protocol::Push<#Name, Resp, ::Zuqg::Protocol::PushRoute::Route>;
 
 namespace Wire {
 

@@ -1,72 +1,28 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <mutex>
-#include <utility>
-#include <vector>
+
+#include "engine/event.h"
 
 namespace ZuqgNetworkClient::util {
 
-// A list of subscribers, safe to subscribe to, unsubscribe from and raise on any threads. Raise
-// runs the subscribers present when it starts, in subscription order, without holding the list's
-// lock, so a subscriber may unsubscribe itself or subscribe others (those run from the next
-// Raise). One unsubscribed meanwhile, by a subscriber or another thread, is skipped: once
-// Unsubscribe has returned, the handler is not started again.
+// The engine's multicast event under a mutex, so that it may be subscribed to, unsubscribed from
+// and raised on any threads. Raise runs the subscribers present when it starts, in subscription
+// order, without holding the lock, so a subscriber may unsubscribe itself or subscribe others
+// (those run from the next Raise). One unsubscribed meanwhile, by a subscriber or another thread,
+// is skipped: once Unsubscribe has returned, the handler is not started again.
 template <class... Args>
-class Event {
+class Event : public Zuq::Engine::BasicEvent<std::mutex, Args...> {
+  using Base = Zuq::Engine::BasicEvent<std::mutex, Args...>;
+
  public:
-  using Handler = std::function<void(Args...)>;
-  // Identifies one subscription; 0 is never issued.
-  using Token = std::uint64_t;
+  using typename Base::Handler;
+  using typename Base::Token;
 
-  Token Subscribe(Handler handler) {
-    std::lock_guard guard(mutex_);
-    const Token token = ++lastToken_;
-    handlers_.emplace_back(token, std::move(handler));
-    return token;
-  }
-
+  Token Subscribe(Handler handler) { return Base::Add(std::move(handler)); }
   // True when the subscription was still there.
-  bool Unsubscribe(Token token) {
-    std::lock_guard guard(mutex_);
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-      if (it->first == token) {
-        handlers_.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool Contains(Token token) const {
-    std::lock_guard guard(mutex_);
-    for (const auto& entry : handlers_) {
-      if (entry.first == token) return true;
-    }
-    return false;
-  }
-
-  bool Empty() const {
-    std::lock_guard guard(mutex_);
-    return handlers_.empty();
-  }
-
-  void Raise(Args... args) const {
-    std::vector<std::pair<Token, Handler>> handlers;
-    {
-      std::lock_guard guard(mutex_);
-      handlers = handlers_;
-    }
-    for (const auto& entry : handlers) {
-      if (entry.second && Contains(entry.first)) entry.second(args...);
-    }
-  }
-
- private:
-  mutable std::mutex mutex_;  // guards both fields, never held while a subscriber runs
-  std::vector<std::pair<Token, Handler>> handlers_;
-  Token lastToken_ = 0;
+  bool Unsubscribe(Token token) { return Base::Remove(token); }
+  bool Empty() const { return Base::ListenerCount() == 0; }
 };
 
 }  // namespace ZuqgNetworkClient::util

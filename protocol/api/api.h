@@ -161,21 +161,23 @@
   X(UnfollowUser, UnfollowUserRequest, UnfollowUserResponse, NoErrorResponse)
 // clang-format on
 
-// One row per server push, in the session's declaration order:
-//   X(session field name, push response class).
+// One row per server push, in the session's declaration order, the only list of them:
+//   X(session field name, push response class, route)
+// The route is where the network client takes it: Event raises the client's event of the same
+// name; Dispatch hands its bytes to the client-to-client dispatch.
 // clang-format off
 #define ZUQ_API_PUSHES(X)                                                                          \
-  X(OnClientBytes, ClientBytesResponse)                                                            \
-  X(OnClientBytesFromMeetingRoom, ClientBytesFromMeetingRoomResponse)                              \
-  X(OnBytesFromMb, BytesFromMbResponse)                                                            \
-  X(OnReceiveChatMessage, ReceiveChatMessageResponse)                                              \
-  X(OnReceiveChatMessageWithType, ReceiveChatMessageWithTypeResponse)                              \
-  X(OnGroupChatListChangedNotification, GroupChatListChangedNotificationResponse)                  \
-  X(OnGroupChatMessage, GroupChatMessageResponse)                                                  \
-  X(OnIdNotification, IdNotificationResponse)                                                      \
-  X(OnStringNotification, StringNotificationResponse)                                              \
-  X(OnHalonsferCountNotification, HalonsferCountNotificationResponse)                              \
-  X(OnGiftReceived, GiftReceivedResponse)
+  X(OnClientBytes, ClientBytesResponse, Dispatch)                                                  \
+  X(OnClientBytesFromMeetingRoom, ClientBytesFromMeetingRoomResponse, Event)                       \
+  X(OnBytesFromMb, BytesFromMbResponse, Dispatch)                                                  \
+  X(OnReceiveChatMessage, ReceiveChatMessageResponse, Event)                                       \
+  X(OnReceiveChatMessageWithType, ReceiveChatMessageWithTypeResponse, Event)                       \
+  X(OnGroupChatListChangedNotification, GroupChatListChangedNotificationResponse, Event)           \
+  X(OnGroupChatMessage, GroupChatMessageResponse, Event)                                           \
+  X(OnIdNotification, IdNotificationResponse, Event)                                               \
+  X(OnStringNotification, StringNotificationResponse, Event)                                       \
+  X(OnHalonsferCountNotification, HalonsferCountNotificationResponse, Event)                       \
+  X(OnGiftReceived, GiftReceivedResponse, Event)
 // clang-format on
 
 namespace Zuqg::Protocol::Api {
