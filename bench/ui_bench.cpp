@@ -55,7 +55,7 @@ std::size_t LinearScan(const std::vector<Rect>& rects) {
   return hits;
 }
 
-void BM_RaycastAll(benchmark::State& state) {
+void RaycastAllOverWidgets(benchmark::State& state) {
   Screen screen;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(screen.events->RaycastAll(kPoint));
@@ -67,12 +67,12 @@ void BM_RaycastAll(benchmark::State& state) {
   std::chrono::duration<double> base = std::chrono::steady_clock::now() - start;
   state.counters["x_baseline"] = base.count() > 0 ? ours.count() / base.count() : 0;
 }
-BENCHMARK(BM_RaycastAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RaycastAllOverWidgets)->Unit(benchmark::kMicrosecond);
 
-void BM_LinearRectScan(benchmark::State& state) {
+void LinearRectScan(benchmark::State& state) {
   Screen screen;
   for (auto _ : state) benchmark::DoNotOptimize(LinearScan(screen.rects));
 }
-BENCHMARK(BM_LinearRectScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinearRectScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
