@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/component.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Zuq::Engine {
 
-class Text : public Component {
+class Text : public Graphic {
  public:
   const std::string& text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }

@@ -1,0 +1,83 @@
+#pragma once
+
+// The UI as data, in screen pixels with y up: rectangles, canvases, groups and the graphics
+// that pointers hit. Nothing is drawn; layers above arrange widgets and read them back.
+
+#include <array>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace Zuq::Engine {
+
+struct Rect {
+  Vec2 min{}, max{};
+
+  Vec2 Size() const { return max - min; }
+  Vec2 Center() const { return (min + max) * 0.5f; }
+  // Edges count as inside.
+  bool Contains(Vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
+};
+
+// A rectangle placed inside the rectangle of the nearest ancestor that has one (an object
+// without one places its rectangle from the screen origin). The anchors pick a point or a span of
+// the parent's rectangle in fractions; `sizeDelta` is added to the anchors' span; the pivot,
+// in fractions of this rectangle, sits at `anchoredPosition` from the anchors' reference point.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchoredPosition{};
+  Vec2 sizeDelta{};
+  Vec2 pivot{0.5f, 0.5f};
+
+  // The rectangle in screen pixels.
+  Rect WorldRect() const;
+  // The rectangle this one has inside a parent rectangle of `parent` (screen pixels).
+  Rect RectIn(const Rect& parent) const;
+  // Bottom-left, top-left, top-right, bottom-right.
+  std::array<Vec2, 4> WorldCorners() const;
+  Vec2 Size() const { return WorldRect().Size(); }
+};
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+
+// The root of a drawn UI tree. Higher sorting orders are drawn over, and hit before, lower ones.
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+
+  // The nearest active, enabled canvas on `object` or above it, or none.
+  static Canvas* Nearest(const SceneObject& object);
+};
+
+// Fades and locks a subtree: nothing under a non-interactable group can be used, unless a
+// group between them ignores its parents.
+class CanvasGroup : public Component {
+ public:
+  bool interactable = true;
+  float alpha = 1;
+  bool ignoreParentGroups = false;
+
+  // Whether every active group from `object` up to the nearest ignoring one allows interaction.
+  static bool GroupsAllowInteraction(const SceneObject& object);
+};
+
+// Something drawn on a canvas; a raycast target can be hit by pointers.
+class Graphic : public Component {
+ public:
+  bool raycastTarget = true;
+
+  Canvas* OwningCanvas() const { return Canvas::Nearest(sceneObject()); }
+};
+
+class Image : public Graphic {
+ public:
+  std::string sprite;  // the sprite's catalogue name; empty draws a plain rectangle
+};
+
+}  // namespace Zuq::Engine

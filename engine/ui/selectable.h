@@ -1,0 +1,75 @@
+#pragma once
+
+// Widgets a user selects and uses: the base with its navigation, the button and the toggle.
+
+#include <string>
+
+#include "engine/event.h"
+#include "engine/ui/rect_transform.h"
+
+namespace Zuq::Engine {
+
+// Which directions the selection may leave a selectable by; it never wraps around.
+enum class NavigationMode { None, Horizontal, Vertical, Automatic };
+
+struct Navigation {
+  NavigationMode mode = NavigationMode::Automatic;
+};
+
+// The animator trigger names a selectable fires as its state changes.
+struct AnimationTriggers {
+  std::string normalTrigger = "Normal";
+  std::string highlightedTrigger = "Highlighted";
+  std::string pressedTrigger = "Pressed";
+  std::string selectedTrigger = "Selected";
+  std::string disabledTrigger = "Disabled";
+};
+
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  Navigation navigation;
+  AnimationTriggers animationTriggers;
+
+  // Its own flag and every canvas group above it allow use.
+  bool IsInteractable() const;
+
+  // The neighbour the selection moves to in a direction (y up): among the interactable, active
+  // selectables of the same canvas, the one whose centre offset d from this centre has the
+  // largest dot(dir, d) / |d|² with dot > 0; the earliest in the hierarchy on a tie. None when
+  // there is none, or when this navigation mode does not allow the direction.
+  Selectable* FindSelectableOnLeft() const { return FindSelectable({-1, 0}); }
+  Selectable* FindSelectableOnRight() const { return FindSelectable({1, 0}); }
+  Selectable* FindSelectableOnUp() const { return FindSelectable({0, 1}); }
+  Selectable* FindSelectableOnDown() const { return FindSelectable({0, -1}); }
+  Selectable* FindSelectable(Vec2 direction) const;
+
+  // A completed pointer click, or a submit while selected; only called when interactable.
+  virtual void OnPointerClick() {}
+  virtual void OnSubmit() { OnPointerClick(); }
+};
+
+class Button : public Selectable {
+ public:
+  Event<> onClick;
+
+  // Raises onClick when active and interactable.
+  void Press();
+  void OnPointerClick() override { Press(); }
+};
+
+class Toggle : public Selectable {
+ public:
+  Event<bool> onValueChanged;
+
+  bool IsOn() const { return isOn_; }
+  // Raises onValueChanged when the value changes.
+  void SetIsOn(bool on);
+  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  void OnPointerClick() override;
+
+ private:
+  bool isOn_ = false;
+};
+
+}  // namespace Zuq::Engine
