@@ -85,7 +85,7 @@ void NetworkClientCommon::ApplyPositions(std::vector<UserPosition> users) {
     auto view = std::make_unique<NetworkViewInternal>(this, std::move(user));
     NetworkViewInternal& made = *view;
     networkViews_.emplace(uid, std::move(view));
-    if (OnNetworkViewCreated) OnNetworkViewCreated(made);
+    OnNetworkViewCreated.Raise(made);
   }
   for (const auto& entry : left) {
     auto found = networkViews_.find(entry.first);
@@ -100,7 +100,7 @@ void NetworkClientCommon::InvokeOnRtDisconnected() {
   auto views = std::move(networkViews_);
   networkViews_.clear();
   for (auto& entry : views) entry.second->Deactivate();
-  if (OnRtDisconnected) OnRtDisconnected();
+  OnRtDisconnected.Raise();
 }
 
 NetworkClientCommon::RoomContext NetworkClientCommon::MakeRoomContext() {
@@ -278,9 +278,7 @@ void NetworkClient::OnLoginOutcome(const LoginContext& context,
                                  auto taken = weakHook.lock();
                                  auto target = queue.lock();
                                  if (!taken || !target || !taken->Take()) return;
-                                 target->Post([owner] {
-                                   if (owner->OnNrtDisconnected) owner->OnNrtDisconnected();
-                                 });
+                                 target->Post([owner] { owner->OnNrtDisconnected.Raise(); });
                                });
                              }
                              context.callback->Invoke(LoginResult{hello.Response});
@@ -303,6 +301,10 @@ std::shared_ptr<util::FutureWithOneTypeResult<NetworkClient::LoginResult>>
 NetworkClient::LoginAsFuture2() {
   return util::FutureWithOneTypeResult<LoginResult>::Start(
       [this](std::function<void(LoginResult)> done) { Login(std::move(done)); });
+}
+
+void NetworkClientCommon::Shutdown(std::function<void()> callback) {
+  shared_->rt->Disconnect(std::move(callback));
 }
 
 void NetworkClient::Shutdown(std::function<void()> callback) {

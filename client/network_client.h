@@ -130,10 +130,12 @@ class NetworkClientCommon : public Zuq::Engine::Component,
     std::int32_t AreaId = INVALID_ROOM_ID;
   };
 
-  // Raised on the main thread.
-  std::function<void(NetworkView&)> OnNetworkViewCreated;
-  std::function<void()> OnNrtDisconnected;
-  std::function<void()> OnRtDisconnected;
+  // Raised on the main thread, to every subscriber in subscription order: a view made for a new
+  // nearby user, the end of the API connection after a login's hello, the end of the real-time
+  // connection of a room.
+  util::Event<NetworkView&> OnNetworkViewCreated;
+  util::Event<> OnNrtDisconnected;
+  util::Event<> OnRtDisconnected;
 
   // The position timer's period, applied from the next room entry.
   std::int32_t updateIntervalInMilliseconds = 200;
@@ -174,6 +176,10 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   const std::shared_ptr<InternalApi::RtPacketProcessor>& RtPacketProcessor() const {
     return shared_->rt;
   }
+
+  // Closes the real-time session; the callback runs where that completes (its dispatcher
+  // thread). NetworkClient's form closes the API session first.
+  virtual void Shutdown(std::function<void()> callback);
 
   // Main thread: the views of the users of the last frame with positions.
   NetworkView* GetNetworkView(std::int64_t userId) const;
@@ -312,7 +318,7 @@ class NetworkClient : public NetworkClientCommon,
 
   // Closes the API session, then the real-time session; the callback runs where the last
   // disconnection completes (a dispatcher thread), not on the main thread.
-  void Shutdown(std::function<void()> callback);
+  void Shutdown(std::function<void()> callback) override;
   std::shared_ptr<util::FutureWithoutResponse> ShutdownAsFuture();
 
   const std::shared_ptr<InternalApi::API>& API() const { return api_; }

@@ -32,7 +32,8 @@ struct Member {
   std::vector<std::int64_t> created;
 
   Member(VenueServer& server, const Account& account) : w(server, {}, account) {
-    w.client.OnNetworkViewCreated = [this](NetworkView& view) { created.push_back(view.UserId()); };
+    w.client.OnNetworkViewCreated.Subscribe(
+        [this](NetworkView& view) { created.push_back(view.UserId()); });
   }
 
   bool Sees(std::int64_t uid, const Float3& at) const {
@@ -72,6 +73,7 @@ bool SignInAndEnter(Member& m, const Float3& at) {
 
 ServerOptions AreaOptions() {
   ServerOptions options;
+  options.record = true;  // the tests read what the server saw
   options.accounts = {kAlice, kBob};
   options.areas = {{kArea, 100, false}};
   return options;  // frames every 200 ms
@@ -122,7 +124,7 @@ TEST_F(NetworkClientAreaTest, EachSeesTheOtherAndFollowsHisMoves) {
 // no longer hold him, so her view of him is deactivated and dropped.
 TEST_F(NetworkClientAreaTest, OneWhoseConnectionEndsLeavesTheOthersViews) {
   int bobLost = 0;
-  bob.w.client.OnRtDisconnected = [&] { ++bobLost; };
+  bob.w.client.OnRtDisconnected.Subscribe([&] { ++bobLost; });
   int deactivated = 0;
   alice.w.client.GetNetworkView(kBob.uid)->OnDeactivated = [&](NetworkView&) { ++deactivated; };
 

@@ -272,7 +272,7 @@ TEST(NetworkClientPushTest, SubscribersPresentAtTheFrameStepGetThePushAndNobodyL
 
   // The wiring outlives the connection: after a loss and a new login, pushes still arrive.
   bool lost = false;
-  alice.client.OnNrtDisconnected = [&] { lost = true; };
+  alice.client.OnNrtDisconnected.Subscribe([&] { lost = true; });
   ASSERT_TRUE(server.CloseClient(Role::Api, kAlice));
   ASSERT_TRUE(StepUntil({&alice}, [&] { return lost; }));
   SignIn(alice);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "client/test_support.h"
@@ -89,10 +92,10 @@ TEST(NetworkClientTest, LossOfTheApiConnectionRaisesTheEventOnceOnTheMainThread)
   ClientWorld w(server);
   int raised = 0;
   std::thread::id raisedOn;
-  w.client.OnNrtDisconnected = [&] {
+  w.client.OnNrtDisconnected.Subscribe([&] {
     ++raised;
     raisedOn = std::this_thread::get_id();
-  };
+  });
   // Two logins arm the handler twice; one loss still raises the event once.
   for (int i = 0; i < 2; ++i) {
     const auto future = w.client.LoginAsFuture2();
@@ -251,7 +254,7 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
   ASSERT_TRUE(Zuqg::Protocol::ResponseExtensions::IsSuccess(room->Response().Response));
 
   std::vector<std::string> journal;
-  r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
+  r.w.client.OnNetworkViewCreated.Subscribe([&](NetworkView& view) {
     journal.push_back("created " + std::to_string(view.UserId()));
     view.Attach(&r.w.world.CreateObject("Character"));
     view.OnUpdate = [&](NetworkView& v) {
@@ -260,9 +263,9 @@ TEST(NetworkClientRoomTest, ViewsFollowTheFramesAndGoWithTheConnection) {
     view.OnDeactivated = [&](NetworkView& v) {
       journal.push_back("deactivated " + std::to_string(v.UserId()));
     };
-  };
+  });
   int lost = 0;
-  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
   using Zuq::DevServer::RtFrame;
   using Zuq::DevServer::RtUser;
   server.ScriptRtFrames(42,
@@ -315,11 +318,11 @@ TEST(NetworkClientRoomTest, FrameEndingAfterTheOwnPositionChangesNoView) {
   const auto room = r.w.client.EnterRoomAsFuture2(7);
   ASSERT_TRUE(r.w.StepUntil([&] { return room->IsComplete(); }));
   std::vector<std::string> journal;
-  r.w.client.OnNetworkViewCreated = [&](NetworkView& view) {
+  r.w.client.OnNetworkViewCreated.Subscribe([&](NetworkView& view) {
     journal.push_back("created");
     view.OnUpdate = [&](NetworkView&) { journal.push_back("updated"); };
     view.OnDeactivated = [&](NetworkView&) { journal.push_back("deactivated"); };
-  };
+  });
   using Zuq::DevServer::RtCut;
   using Zuq::DevServer::RtFrame;
   using Zuq::DevServer::RtUser;
@@ -370,6 +373,12 @@ bool EnterRoom(RoomWorld& r, std::int32_t area) {
          ResponseExtensions::IsSuccess(room->Response().Response);
 }
 
+// Signs in, enters the area and waits for the position packet that goes out with the hello.
+bool InRoom(RoomWorld& r, std::int32_t area) {
+  return r.SignIn() && EnterRoom(r, area) &&
+         r.server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0).has_value();
+}
+
 // The index of the first record of `kind` on `role` from `from` on, or none.
 std::optional<std::size_t> IndexOf(const std::vector<Zuq::DevServer::Record>& records, Role role,
                                    EventKind kind, std::optional<std::int16_t> command = {}) {
@@ -398,7 +407,7 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
     ASSERT_TRUE(r.SignIn());
     ASSERT_TRUE(EnterRoom(r, 7));
     int lost = 0;
-    r.w.client.OnRtDisconnected = [&] { ++lost; };
+    r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
 
     const auto left = r.w.client.LeaveRoomAsFuture();
     // The real-time connection goes without waiting for the API server's answer.
@@ -407,6 +416,8 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
     EXPECT_FALSE(r.w.client.GetNetworkPlayer().IsActive());
     if (c.reply.fault == Fault::Hold) {
       EXPECT_FALSE(left->IsComplete());
+      // Only a request the server has read can be held, and so released.
+      ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kLeaveBattle, kWait));
       server.ReleaseHeld();
     }
     ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
@@ -421,7 +432,7 @@ TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
   RoomWorld r(server);
   ASSERT_TRUE(r.SignIn());
   int lost = 0;
-  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
   for (int round = 1; round <= 3; ++round) {
     ASSERT_TRUE(EnterRoom(r, 7)) << round;
     int lostWhenLeft = -1;
@@ -436,11 +447,87 @@ TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
   }
 }
 
+// Holds the end of a session's connection on its dispatcher, after the handlers subscribed before
+// it and before the session's disconnection completes, until released (at the latest when the hold
+// goes).
+class EndHold {
+ public:
+  explicit EndHold(util::Event<>& ended)
+      : ended_(ended), token_(ended.Subscribe([state = state_] { state->Hold(); })) {}
+  ~EndHold() {
+    Release();
+    ended_.Unsubscribe(token_);
+  }
+  EndHold(const EndHold&) = delete;
+  EndHold& operator=(const EndHold&) = delete;
+
+  bool WaitUntilHeld() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, kWait, [&] { return state_->held; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->released = true;
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    void Hold() {
+      std::unique_lock lock(mutex);
+      held = true;
+      changed.notify_all();
+      changed.wait_for(lock, kWait, [&] { return released; });
+    }
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  util::Event<>& ended_;
+  util::Event<>::Token token_;
+};
+
+// The real-time connection's end is held back until well after the API server's answer has
+// reached the main thread: the callback waits for that end, then runs on the main thread.
+TEST(NetworkClientLeaveTest, TheCallbackWaitsForTheRealTimeConnectionToEndAfterTheAnswer) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  int lost = 0;
+  r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
+  EndHold hold(r.w.client.RtPacketProcessor()->OnDisconnected);
+
+  std::optional<bool> left;
+  std::thread::id leftOn;
+  r.w.client.LeaveRoom([&](bool ok) {
+    left = ok;
+    leftOn = std::this_thread::get_id();
+  });
+  // A request sent after the leave is answered after it, so once its answer has run on the main
+  // thread, the leave's answer has too.
+  const auto areas = r.w.client.GetAreaListAsFuture();
+  ASSERT_TRUE(r.w.StepUntil([&] { return areas->IsComplete(); }));
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  r.w.world.StepFrames(3);
+  EXPECT_FALSE(left.has_value()) << "the callback ran before the real-time connection was down";
+
+  hold.Release();
+  ASSERT_TRUE(r.w.StepUntil([&] { return left.has_value(); }));
+  EXPECT_TRUE(*left);
+  EXPECT_EQ(leftOn, r.w.mainThread);
+  EXPECT_EQ(lost, 1);
+}
+
 TEST(NetworkClientLeaveTest, LeaveRoomWithoutTheApiServerAnswersFalse) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
   int lost = 0;
-  r.w.client.OnRtDisconnected = [&] { ++lost; };
+  r.w.client.OnRtDisconnected.Subscribe([&] { ++lost; });
   const auto left = r.w.client.LeaveRoomAsFuture();
   ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete(); }));
   EXPECT_FALSE(left->Response());
@@ -498,7 +585,7 @@ TEST(NetworkClientAttachmentTest, OwnIdFindsThePlayerOthersTheirViewsEvenAfterTh
   EXPECT_EQ(client.GetUserIdList(), seen);
 
   int lost = 0;
-  client.OnRtDisconnected = [&] { ++lost; };
+  client.OnRtDisconnected.Subscribe([&] { ++lost; });
   ASSERT_TRUE(server.CloseClient(Role::Realtime, 42));
   ASSERT_TRUE(r.w.StepUntil([&] { return lost > 0; }));
   EXPECT_EQ(client.GetNetworkAttachment(11), nullptr);
@@ -538,6 +625,116 @@ TEST(NetworkClientAttachmentTest, ReplacingTheActivePlayerHandsTheRoomToTheNewOn
   EXPECT_EQ(PositionOf(server.recorder().Requests(Role::Realtime, kPosition).at(1)).UserState, 7);
 }
 
+// After the real-time hello the first and the second Running frame keep the zero position; the
+// third ends the lock, and the next packet carries the local position plus the offset. Each frame
+// lists a user of its own, whose view shows that the frame has been read.
+TEST(NetworkClientRoomTest, ZeroPositionHoldsForTwoRunningFramesAndEndsAtTheThird) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  r.w.client.GetNetworkPlayer().Position({1, 2, 3});
+  r.w.client.PositionOffset({100, 0, 0});
+  ASSERT_TRUE(InRoom(r, 7));
+  using Zuq::DevServer::RtFrame;
+  using Zuq::DevServer::RtUser;
+  constexpr std::uint8_t kRunning = 3;
+  std::vector<RtFrame> frames;
+  for (std::int64_t uid : {101, 102, 103}) {
+    frames.push_back(RtFrame{.state = kRunning, .users = std::vector<RtUser>{{.uid = uid}}});
+  }
+  server.ScriptRtFrames(42, frames);
+  using Float3 = Zuqg::Protocol::Multi::Float3;
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    server.TickNow();
+    ASSERT_TRUE(r.w.StepUntil([&] { return r.w.client.GetNetworkView(100 + frame) != nullptr; }));
+    ASSERT_TRUE(r.Tick(static_cast<std::size_t>(frame)));
+    const auto sent = PositionOf(server.recorder().Requests(Role::Realtime, kPosition).at(frame));
+    EXPECT_EQ(sent.Position, (frame < 3 ? Float3{0, 0, 0} : Float3{101, 2, 3}));
+  }
+}
+
+// The client's events take any number of subscribers, raised in subscription order on the main
+// thread; one removed before is not called.
+TEST(NetworkClientRoomTest, EverySubscriberOfTheRealTimeEventsIsCalledOnceInOrder) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  std::vector<std::string> calls;
+  const auto note = [&](const std::string& call) {
+    calls.push_back(call + (std::this_thread::get_id() == r.w.mainThread ? "" : " off main"));
+  };
+  auto& created = r.w.client.OnNetworkViewCreated;
+  created.Subscribe([&](NetworkView& view) { note("view " + std::to_string(view.UserId())); });
+  created.Subscribe([&](NetworkView&) { note("view again"); });
+  auto& lost = r.w.client.OnRtDisconnected;
+  lost.Subscribe([&] { note("first"); });
+  const auto removed = lost.Subscribe([&] { note("removed"); });
+  lost.Subscribe([&] { note("second"); });
+  EXPECT_TRUE(lost.Unsubscribe(removed));
+
+  server.ScriptRtFrames(
+      42, {Zuq::DevServer::RtFrame{.users = std::vector<Zuq::DevServer::RtUser>{{.uid = 11}}}});
+  server.TickNow();
+  ASSERT_TRUE(r.w.StepUntil([&] { return calls.size() == 2; }));
+  ASSERT_TRUE(server.CloseClient(Role::Realtime, 42));
+  ASSERT_TRUE(r.w.StepUntil([&] { return calls.size() == 4; }));
+  r.w.world.StepFrames(3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"view 11", "view again", "first", "second"}));
+}
+
+// The members scene code may use to drive the real-time session by hand: SetMyPosition builds
+// without sending, the bare Tick sends the last built position whatever the active flag says,
+// and the ticking form sends nothing while the flag is off.
+TEST(NetworkClientRoomTest, SetMyPositionBuildsAndTheBareTickSendsIt) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(InRoom(r, 7));
+  using Float3 = Zuqg::Protocol::Multi::Float3;
+  using Rt = InternalApi::RtPacketProcessor;
+  EXPECT_EQ(Rt::ZeroPosition, (Float3{0, 0, 0}));
+  Rt& rt = *r.w.client.RtPacketProcessor();
+  rt.IsZeroPositionForced(false);
+  r.w.client.PositionOffset({100, 0, 0});
+  const std::vector<std::uint8_t> ex(10, 0x5A);
+  EXPECT_EQ(rt.SetMyPosition({1, 2, 3}, 90, 4, ex), 1);  // the hello's packet had counter 0
+  rt.Tick();
+  EXPECT_EQ(rt.SetMyPosition({5, 6, 7}, 91, 4, ex), 2);
+  rt.IsRtActive(false);
+  EXPECT_FALSE(rt.IsRtActive());
+  EXPECT_EQ(rt.Tick({9, 9, 9}, 0, 0, ex), 3);  // inactive: nothing built or sent
+  rt.Tick();
+  // Packets of one connection arrive in order: had SetMyPosition or the inactive tick sent, a
+  // packet of theirs would stand in one of these places.
+  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 2));
+  const auto packets = server.recorder().Requests(Role::Realtime, kPosition);
+  const auto first = PositionOf(packets.at(1));
+  const auto second = PositionOf(packets.at(2));
+  EXPECT_EQ(first.Position, (Float3{101, 2, 3}));
+  EXPECT_EQ(first.Direction, 90);
+  EXPECT_EQ(first.Timestamp, 1);
+  EXPECT_EQ(first.ExParam, ex);
+  EXPECT_EQ(second.Position, (Float3{105, 6, 7}));
+  EXPECT_EQ(second.Timestamp, 2);
+}
+
+// The common part's Shutdown closes the real-time session alone; its callback runs where that
+// completes.
+TEST(NetworkClientRoomTest, TheCommonShutdownClosesOnlyTheRealTimeSession) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  Slot<std::thread::id> doneOn;
+  NetworkClientCommon& common = r.w.client;
+  common.NetworkClientCommon::Shutdown([&] { doneOn.Set(std::this_thread::get_id()); });
+  const auto on = doneOn.Wait();
+  ASSERT_TRUE(on);
+  EXPECT_NE(*on, r.w.mainThread);
+  EXPECT_EQ(r.w.client.RtPacketProcessor()->SessionState(), Session::State::Idle);
+  EXPECT_EQ(r.w.client.API()->SessionState(), Session::State::Connected);
+}
+
 TEST(NetworkClientIntervalTest, UpdateIntervalStoresWholeMillisecondsAndRejectsNonsense) {
   VenueServer server(Options());
   ClientWorld w(server);
@@ -557,16 +754,14 @@ TEST(NetworkClientIntervalTest, UpdateIntervalStoresWholeMillisecondsAndRejectsN
 TEST(NetworkClientIntervalTest, AChangedIntervalAppliesFromTheNextRoom) {
   VenueServer server(RoomOptions());
   RoomWorld r(server);
-  ASSERT_TRUE(r.SignIn());
-  ASSERT_TRUE(EnterRoom(r, 7));
-  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Realtime, kPosition, kWait, 0));
+  ASSERT_TRUE(InRoom(r, 7));
   r.w.client.UpdateInterval(Zuq::Engine::TimeSpan::FromSeconds(1.5));
   ASSERT_TRUE(r.Tick(1));  // this room keeps its 200 ms
 
   // The leave's answer can come before the real-time connection is down, and a connect while it
   // is going down fails: the next room starts once the loss has been raised.
   bool lost = false;
-  r.w.client.OnRtDisconnected = [&] { lost = true; };
+  r.w.client.OnRtDisconnected.Subscribe([&] { lost = true; });
   const auto left = r.w.client.LeaveRoomAsFuture();
   ASSERT_TRUE(r.w.StepUntil([&] { return left->IsComplete() && lost; }));
   ASSERT_TRUE(EnterRoom(r, 7));

@@ -75,6 +75,18 @@ std::int16_t RtPacketProcessor::Tick(const Float3& position, std::int16_t direct
   return used;
 }
 
+void RtPacketProcessor::Tick() {
+  auto scope = Lock.GetScopedLock();
+  SendMyPositionLocked();
+}
+
+std::int16_t RtPacketProcessor::SetMyPosition(const Float3& position, std::int16_t direction,
+                                              std::int16_t userState,
+                                              const std::vector<std::uint8_t>& exParam) {
+  auto scope = Lock.GetScopedLock();
+  return BuildMyPositionLocked(position, direction, userState, exParam);
+}
+
 std::int16_t RtPacketProcessor::BuildMyPositionLocked(const Float3& position,
                                                       std::int16_t direction,
                                                       std::int16_t userState,
@@ -82,7 +94,7 @@ std::int16_t RtPacketProcessor::BuildMyPositionLocked(const Float3& position,
   const std::int16_t counter = positionTimeStamp_;
   positionTimeStamp_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(counter) + 1u);
   M::PlayerPosition next;
-  next.Position = IsZeroPositionForced() ? M::Float3{} : Plus(position, positionOffset_);
+  next.Position = IsZeroPositionForced() ? ZeroPosition : Plus(position, positionOffset_);
   next.Direction = direction;
   next.UserState = userState;
   next.Timestamp = counter;

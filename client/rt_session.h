@@ -29,6 +29,8 @@ class RtPacketProcessor final : public Session {
   using PosUpdate = std::function<void(std::int16_t serverFrame, std::vector<UserPosition>)>;
 
   static constexpr std::int32_t WaitingCounterInitial = 2;
+  // The position sent while the zero-position lock holds.
+  static inline const Float3 ZeroPosition{0, 0, 0};
 
   // Wraps each whole frame body, so that every frame reaches the frame parser.
   class Decoder final : public Zuq::Comm::Decoder {
@@ -53,6 +55,11 @@ class RtPacketProcessor final : public Session {
   // counter has advanced; nothing is sent then.
   std::int16_t Tick(const Float3& position, std::int16_t direction, std::int16_t userState,
                     const std::vector<std::uint8_t>& exParam);
+  // Sends the last built position again, active or not (nothing goes out unless connected).
+  void Tick();
+  // Builds the own position without sending it; answers the counter used. Throws as Tick does.
+  std::int16_t SetMyPosition(const Float3& position, std::int16_t direction, std::int16_t userState,
+                             const std::vector<std::uint8_t>& exParam);
 
   // What an active session's frame holds after its inner response: the server frame number,
   // the own position as the server holds it, then the nearby users, placed in the local frame
@@ -69,6 +76,8 @@ class RtPacketProcessor final : public Session {
   bool IsZeroPositionForced() const;
   void IsZeroPositionForced(bool forced);
   bool IsRtActive() const { return isRtActive_.load(std::memory_order_acquire); }
+  // Without the lock, as the flag's readers expect; the next hello or loss sets it again.
+  void IsRtActive(bool active) { isRtActive_.store(active, std::memory_order_release); }
   std::int16_t ServerState() const { return serverState_.load(std::memory_order_acquire); }
 
  protected:

@@ -95,24 +95,68 @@ Session::~Session() {
 }
 
 void Session::StartDispatcherLocked() {
-  if (dispatcher_ || stopped_) return;
+  if (dispatcher_ || stopped_ || usePolling_) return;
   std::weak_ptr<Session> weak = weak_from_this();
   dispatcher_ = Zuq::Comm::ActorSystem::ActorOf(
       [weak](const ActorRefPtr& sender, const Msg& message) -> Zuq::Comm::Matcher {
         // Held for the whole message: a session released by its own callback ends afterwards.
         std::shared_ptr<Session> self = weak.lock();
         if (!self) return Zuq::Comm::Matched::Failure;
-        try {
-          return self->MessageDispatch(sender, message) ? Zuq::Comm::Matched::Success
-                                                        : Zuq::Comm::Matched::Failure;
-        } catch (const std::exception& error) {
-          self->OnDispatchError(error.what());
-        } catch (...) {
-          self->OnDispatchError("unknown error");
-        }
-        return Zuq::Comm::Matched::Failure;
+        return self->DispatchGuarded(sender, message) ? Zuq::Comm::Matched::Success
+                                                      : Zuq::Comm::Matched::Failure;
       });
   context_ = dispatcher_.Ref();
+}
+
+bool Session::DispatchGuarded(const ActorRefPtr& sender, const Msg& message) {
+  try {
+    return MessageDispatch(sender, message);
+  } catch (const std::exception& error) {
+    OnDispatchError(error.what());
+  } catch (...) {
+    OnDispatchError("unknown error");
+  }
+  return false;
+}
+
+bool Session::UsePolling() const {
+  auto scope = Lock.GetScopedLock();
+  return usePolling_;
+}
+
+void Session::UsePolling(bool value) {
+  Zuq::Comm::ActorHandle dispatcher;
+  {
+    auto scope = Lock.GetScopedLock();
+    if (value == usePolling_ || stopped_) return;
+    if (SessionState() != State::Idle) {
+      throw std::logic_error("UsePolling changes only while the session is idle");
+    }
+    usePolling_ = value;
+    if (!value) {
+      // The dispatcher starts again with the next connect or notice.
+      polled_.reset();
+      context_.reset();
+      return;
+    }
+    polled_ = std::make_shared<Zuq::Comm::ContextActorRef>();
+    context_ = polled_;
+    dispatcher = std::move(dispatcher_);
+  }
+  // Outside the lock: the thread may be finishing a message that takes it.
+  dispatcher.Stop();
+}
+
+void Session::DrainPolled() {
+  std::shared_ptr<Zuq::Comm::ContextActorRef> polled;
+  {
+    auto scope = Lock.GetScopedLock();
+    polled = polled_;
+  }
+  if (!polled) return;
+  for (auto next = polled->Peek(); next.NonEmpty(); next = polled->Peek()) {
+    DispatchGuarded(next->Sender, next->Message);
+  }
 }
 
 bool Session::UseSSL() const {
@@ -162,6 +206,11 @@ void Session::TellSelf(Msg message) {
   context_->Tell(context_, std::move(message));
 }
 
+void Session::Connect(const Zuq::Comm::IPAddress& hostAddr, int port,
+                      ConnectCallback onConnectComplete) {
+  Connect(hostAddr.ToString(), port, std::move(onConnectComplete));
+}
+
 void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete) {
   auto scope = Lock.GetScopedLock();
   if (stopped_) {
@@ -205,6 +254,8 @@ void Session::Disconnect(Callback onDisconnectComplete) {
     case State::Disconnecting:  // the callback runs when the disconnection completes
       break;
     case State::Connected:
+      // What the connection already reported is handled before it goes.
+      if (polled_) DrainPolled();
       BeginDisconnectingLocked();
       break;
   }
@@ -382,6 +433,11 @@ void Session::RefreshResponseTimestampLocked() {
 }
 
 void Session::Polling() {
+  PollTimers();
+  DrainPolled();
+}
+
+void Session::PollTimers() {
   auto scope = Lock.GetScopedLock();
   if (stopped_) return;
   const TimePoint now = Now();

@@ -13,6 +13,7 @@
 #include "comm/actor.h"
 #include "comm/certificate_validator.h"
 #include "comm/decoder.h"
+#include "comm/ip_end_point.h"
 #include "comm/message.h"
 #include "comm/timer_service.h"
 
@@ -123,12 +124,22 @@ class Session : public std::enable_shared_from_this<Session> {
   void Timeout(int seconds);
 
   void Connect(const std::string& hostAddr, int port, ConnectCallback onConnectComplete);
+  // Connects to the address by its text form.
+  void Connect(const Zuq::Comm::IPAddress& hostAddr, int port, ConnectCallback onConnectComplete);
+
+  // With polling the session has no dispatcher thread: what the connection reports waits in a
+  // mailbox until the owner calls Polling, which handles it on the owner's thread (callbacks
+  // included). Changes only while the session is idle (std::logic_error otherwise); a change
+  // replaces the dispatcher.
+  bool UsePolling() const;
+  void UsePolling(bool value);
   void Disconnect(Callback onDisconnectComplete = nullptr);
 
   // Called once per frame on the main thread for the API session (and, by the client, for the
   // login attempt and the real-time session): a connect or TLS handshake still unfinished after
   // the time-out is given up, then keep-alive, the availability check and at most one request
-  // time-out. A timed-out callback runs on the calling thread.
+  // time-out. A timed-out callback runs on the calling thread. With UsePolling, it then handles
+  // what waits in the session's mailbox.
   void Polling();
 
   // Ends the session for good: the connection is dropped, pending requests and connect and
@@ -187,8 +198,15 @@ class Session : public std::enable_shared_from_this<Session> {
 
   struct Connection;
 
-  // Under the lock: starts the dispatcher unless it runs or the session is stopped.
+  // Under the lock: starts the dispatcher unless it runs, the owner polls or the session is
+  // stopped.
   void StartDispatcherLocked();
+  // Handles one message as the dispatcher does; a failure gives the connection up.
+  bool DispatchGuarded(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);
+  // The keep-alive, availability and time-out steps of Polling.
+  void PollTimers();
+  // Handles every message waiting for a polling owner.
+  void DrainPolled();
   void SendTask(std::shared_ptr<Task> task, const RequestPtr& request);
   void SendRequestLocked(const RequestPtr& request);
   bool MessageDispatch(const Zuq::Comm::ActorRefPtr& sender, const Zuq::Comm::Msg& message);
@@ -245,8 +263,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<Connection> connection_;  // the socket and pump of the current connection
   bool stopped_ = false;
 
+  bool usePolling_ = false;
+  std::shared_ptr<Zuq::Comm::ContextActorRef> polled_;  // the dispatcher while polling
+
   Zuq::Comm::ActorHandle dispatcher_;
-  Zuq::Comm::ActorRefPtr context_;  // the dispatcher's reference
+  Zuq::Comm::ActorRefPtr context_;  // the dispatcher's reference (polled_ while polling)
 };
 
 // The pending request of a one-response operation.

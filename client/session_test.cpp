@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "comm/testing/loopback_server.h"
 #include "comm/testing/test_pki.h"
 #include "comm/testing/tls_test_server.h"
+#include "comm/thread_reaper.h"
 #include "comm/timer_service.h"
 #include "devserver/server.h"
 
@@ -161,6 +164,7 @@ class SessionTestBase : public ::testing::Test {
 
   static Zuq::DevServer::ServerOptions Options(std::chrono::milliseconds heartbeat) {
     Zuq::DevServer::ServerOptions options;
+    options.record = true;  // the tests read what the server saw
     options.tick = 0ms;
     options.api_heartbeat = heartbeat;
     return options;
@@ -281,6 +285,93 @@ TEST_F(SessionTest, FirstRequestCarriesIdOneAndItsAnswerIsMatched) {
   ConnectNow();
   EXPECT_EQ(session->Request(kCheckAlive, "second"), 2);
   ASSERT_TRUE(journal.WaitFor("second:2@dispatcher"));
+}
+
+// The ids of the process's threads.
+std::set<long> Threads() {
+  std::set<long> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(std::stol(entry.path().filename().string()));
+  }
+  return ids;
+}
+
+// Threads in `now` that `before` did not have (threads of earlier tests may still be ending, so
+// only new ones count).
+std::size_t Started(const std::set<long>& before, const std::set<long>& now) {
+  std::size_t count = 0;
+  for (long id : now) count += before.contains(id) ? 0 : 1;
+  return count;
+}
+
+// Starts the process-wide reaper of threads that end themselves (it starts on first use), so that
+// it cannot show up in the middle of a count: a thread hands itself over and reports when done.
+void StartTheReaper() {
+  auto self = std::make_shared<std::thread>();
+  std::promise<void> made;
+  std::promise<void> handedOver;
+  auto done = handedOver.get_future();
+  *self =
+      std::thread([self, made = made.get_future(), handedOver = std::move(handedOver)]() mutable {
+        made.wait();
+        Zuq::Comm::JoinOrReap(*self);
+        handedOver.set_value();
+      });
+  made.set_value();
+  done.wait();
+}
+
+// Polled, the session has no dispatcher thread: a connection adds only its own two (the socket's
+// and the pump's), and what it reports (the connect, an answer) is handled on the polling thread.
+TEST_F(SessionTest, APolledSessionStartsNoDispatcherAndCompletesWhenPolled) {
+  StartTheReaper();
+  const std::set<long> threaded = Threads();
+  session->UsePolling(true);
+  EXPECT_TRUE(session->UsePolling());
+  const std::set<long> before = Threads();
+  EXPECT_EQ(Started(threaded, before), 0u);
+
+  session->Connect(server.host(), server.port(Role::Api),
+                   [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+  const auto pollUntil = [&](const std::string& entry) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      session->Polling();
+      for (const auto& e : journal.Entries()) {
+        if (e == entry) return true;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(pollUntil("connected"));
+  constexpr std::size_t kConnectionThreads = 2;  // the socket's I/O and the pump
+  EXPECT_EQ(Started(before, Threads()), kConnectionThreads);
+  EXPECT_THROW(session->UsePolling(false), std::logic_error);  // not while connected
+
+  const std::int64_t id = session->Request(kCheckAlive, "polled");
+  ASSERT_TRUE(pollUntil("polled:" + std::to_string(id)));  // not "@dispatcher": the poller's
+  EXPECT_EQ(Started(before, Threads()), kConnectionThreads);
+
+  session->Disconnect([this] { journal.Add("disconnected"); });
+  ASSERT_TRUE(pollUntil("disconnected"));
+  session->UsePolling(false);
+  ConnectNow();  // threaded again: the dispatcher reports without being polled
+}
+
+TEST_F(SessionTest, ConnectsToAnAddressByItsTextForm) {
+  const auto address = Zuq::Comm::IPAddress::Parse(server.host());
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->ToString(), "127.0.0.1");
+  EXPECT_EQ(Zuq::Comm::IPAddress::Parse("::1")->ToString(), "::1");
+  EXPECT_FALSE(Zuq::Comm::IPAddress::Parse("localhost"));
+  session->Connect(*address, server.port(Role::Api),
+                   [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+  ASSERT_TRUE(journal.WaitFor("connected"));
+  EXPECT_EQ(session->SessionState(), Session::State::Connected);
+  ASSERT_TRUE(
+      server.recorder().WaitForEvent(Role::Api, Zuq::DevServer::EventKind::Connected, kWait));
+  EXPECT_EQ(server.recorder().All().front().note.rfind("127.0.0.1:", 0), 0u);
 }
 
 TEST_F(SessionTest, SendWhileNotConnectedAnswersNothingOnTheDispatcherAfterSendReturned) {

@@ -73,9 +73,11 @@ inline const Zuq::DevServer::Account& DefaultAccount() {
   return account;
 }
 
-// A test server for `accounts` that sends its real-time frames only when a test asks.
+// A test server for `accounts` that sends its real-time frames only when a test asks and keeps
+// what it saw for the test to read.
 inline ServerOptions LoopbackOptions(std::vector<Account> accounts = {DefaultAccount()}) {
   ServerOptions options;
+  options.record = true;
   options.accounts = std::move(accounts);
   options.tick = std::chrono::milliseconds(0);
   return options;

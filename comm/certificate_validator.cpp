@@ -27,13 +27,104 @@ bool SignedBy(X509* subject, X509* issuer, std::size_t index) {
   return false;
 }
 
-// X509_check_ca is non-zero for a CA certificate (basic constraints CA, a CA key usage, or a
-// self-signed version 1 root).
+// Only basic constraints with cA TRUE make a CA (X509_check_ca gives 1); its other non-zero
+// answers (a certificate-signing key usage alone, a version 1 self-signed certificate, a Netscape
+// certificate type) do not.
 bool IsCa(X509* certificate) {
-  return X509_check_ca(certificate) != 0;
+  return X509_check_ca(certificate) == 1;
+}
+
+struct OpenSslFree {
+  void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+  void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
+  void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }  // borrowed certificates
+};
+using StorePtr = std::unique_ptr<X509_STORE, OpenSslFree>;
+using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, OpenSslFree>;
+using CertificateStackPtr = std::unique_ptr<STACK_OF(X509), OpenSslFree>;
+
+// OpenSSL counts a certificate as expired from its notAfter second on; RFC 5280 counts that
+// second as still valid.
+int ValidAtItsLastSecond(int ok, X509_STORE_CTX* context) {
+  if (ok || X509_STORE_CTX_get_error(context) != X509_V_ERR_CERT_HAS_EXPIRED) return ok;
+  const X509* certificate = X509_STORE_CTX_get_current_cert(context);
+  const std::time_t at = X509_VERIFY_PARAM_get_time(X509_STORE_CTX_get0_param(context));
+  if (certificate == nullptr || ASN1_TIME_cmp_time_t(X509_get0_notAfter(certificate), at) != 0) {
+    return ok;
+  }
+  X509_STORE_CTX_set_error(context, X509_V_OK);
+  return 1;
 }
 
 }  // namespace
+
+unsigned HostCheckFlags(const X509* leaf) {
+  const bool altNames = X509_get_ext_by_NID(leaf, NID_subject_alt_name, -1) >= 0;
+  return X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS |
+         (altNames ? X509_CHECK_FLAG_NEVER_CHECK_SUBJECT : 0u);
+}
+
+bool IsIpAddressText(const std::string& name) {
+  ASN1_OCTET_STRING* address = a2i_IPADDRESS(name.c_str());
+  ASN1_OCTET_STRING_free(address);
+  ERR_clear_error();
+  return address != nullptr;
+}
+
+std::optional<PathRefusal> VerifyServerPath(const CertificateChain& chain,
+                                            const CertificateSet& anchors,
+                                            const std::string& serverName, std::time_t at) {
+  auto refusal = [](int error, std::string reason) {
+    ERR_clear_error();
+    return PathRefusal{error, "the path check refused " + std::move(reason)};
+  };
+  if (chain.empty() || !chain.front()) {
+    return refusal(X509_V_ERR_UNSPECIFIED, "an empty chain");
+  }
+  StorePtr store(X509_STORE_new());
+  CertificateStackPtr untrusted(sk_X509_new_null());
+  StoreContextPtr context(X509_STORE_CTX_new());
+  bool ready = store && untrusted && context;
+  for (const Certificate& anchor : anchors.Snapshot()) {
+    ready = ready && X509_STORE_add_cert(store.get(), anchor.get()) == 1;
+  }
+  // The stack borrows the chain's certificates.
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    ready = ready && sk_X509_push(untrusted.get(), chain[i].get()) > 0;
+  }
+  if (!ready) return refusal(X509_V_ERR_OUT_OF_MEM, "the chain: " + TakeOpenSslErrors());
+
+  X509* leaf = chain.front().get();
+  if (X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1) {
+    return refusal(X509_V_ERR_UNSPECIFIED, "the chain: " + TakeOpenSslErrors());
+  }
+  X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
+  X509_STORE_CTX_set_verify_cb(context.get(), &ValidAtItsLastSecond);
+  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context.get());
+  X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_X509_STRICT | X509_V_FLAG_PARTIAL_CHAIN);
+  X509_VERIFY_PARAM_set_time(param, at);
+  X509_VERIFY_PARAM_set_auth_level(param, 2);
+  bool named = false;
+  if (IsIpAddressText(serverName)) {
+    named = X509_VERIFY_PARAM_set1_ip_asc(param, serverName.c_str()) == 1;
+  } else {
+    X509_VERIFY_PARAM_set_hostflags(param, HostCheckFlags(leaf));
+    named = !serverName.empty() &&
+            X509_VERIFY_PARAM_set1_host(param, serverName.data(), serverName.size()) == 1;
+  }
+  if (!named) return refusal(X509_V_ERR_HOSTNAME_MISMATCH, "the server name " + serverName);
+
+  if (X509_verify_cert(context.get()) == 1) {
+    ERR_clear_error();
+    return std::nullopt;
+  }
+  const int error = X509_STORE_CTX_get_error(context.get());
+  const X509* failed = X509_STORE_CTX_get_current_cert(context.get());
+  return refusal(error, "certificate " +
+                            std::to_string(X509_STORE_CTX_get_error_depth(context.get())) + " (" +
+                            (failed ? Subject(failed) : std::string("none")) +
+                            "): " + X509_verify_cert_error_string(error));
+}
 
 ChainCertificateValidator::ChainCertificateValidator()
     : ChainCertificateValidator(CertStore::Certificates()) {}
@@ -101,14 +192,13 @@ bool DefaultCertificateValidator::Validate(const CertificateChain& chain) {
     Logger::Error("Certificate chain is empty");
     return false;
   }
-  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+  StorePtr store(X509_STORE_new());
   X509_STORE_load_file(store.get(), X509_get_default_cert_file());
   X509_STORE_set_default_paths(store.get());
   ERR_clear_error();
   Logger::Info("Root :{0}", sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())));
 
-  std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
-                                                                          X509_STORE_CTX_free);
+  StoreContextPtr context(X509_STORE_CTX_new());
   if (X509_STORE_CTX_init(context.get(), store.get(), chain.front().get(), nullptr) != 1) {
     Logger::Error("Chain error: {0} {1}", -1, TakeOpenSslErrors());
     return false;

@@ -41,6 +41,9 @@ class HttpResposeParser {
   // The server closed the connection: the response whose body ran until the close, else none
   // (nothing or only part of a response arrived).
   Option<HttpResponse> Finish();
+  // Reads no body and calls no handler: the body reaches `Body` (or the handler) as `Parse`
+  // takes it in. Always 0.
+  std::int32_t ReadBody() const { return 0; }
 
  private:
   enum class ParserState {

@@ -158,9 +158,11 @@ TEST(HttpResposeParserTest, BodyHandlerGetsThePiecesThenLast) {
     seen.emplace_back(Text(bytes), flag);
   };
   parser.Begin();
-  const auto result =
-      Feed(parser, {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n", "1\r\nc",
-                    "\r\n0\r\n\r\n"});
+  auto result = Feed(parser, {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"});
+  // `ReadBody` reads nothing and calls no handler, mid-body too; parsing carries on unchanged.
+  EXPECT_EQ(parser.ReadBody(), 0);
+  EXPECT_EQ(seen.size(), 1u);
+  result = Feed(parser, {"1\r\nc", "\r\n0\r\n\r\n"});
   ASSERT_TRUE(result.IsRight() && result.Right().Get().NonEmpty());
   EXPECT_TRUE(result.Right().Get()->Body.IsEmpty());
   using F = HttpBodyContinuityFlag;

@@ -28,6 +28,12 @@ std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view address, std::uint1
   return std::nullopt;
 }
 
+std::optional<IPAddress> IPAddress::Parse(std::string_view text) {
+  std::optional<IPEndPoint> endPoint = IPEndPoint::Parse(text, 0);
+  if (!endPoint) return std::nullopt;
+  return IPAddress(*endPoint);
+}
+
 std::optional<IPEndPoint> IPEndPoint::FromSockAddr(const sockaddr* address, socklen_t length) {
   if (address == nullptr) return std::nullopt;
   socklen_t needed = address->sa_family == AF_INET    ? sizeof(sockaddr_in)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Zuq::Comm {
 
@@ -35,6 +36,21 @@ class IPEndPoint {
   IPEndPoint() = default;
   sockaddr_storage storage_{};
   socklen_t length_ = 0;
+};
+
+// An IP address alone, IPv4 or IPv6: what a connection is made to by its text form.
+class IPAddress {
+ public:
+  // From an address literal ("127.0.0.1", "::1"); nullopt for anything else.
+  static std::optional<IPAddress> Parse(std::string_view text);
+
+  int Family() const { return endPoint_.Family(); }
+  // "127.0.0.1", "::1".
+  std::string ToString() const { return endPoint_.Address(); }
+
+ private:
+  explicit IPAddress(IPEndPoint endPoint) : endPoint_(std::move(endPoint)) {}
+  IPEndPoint endPoint_;  // the address with port 0
 };
 
 }  // namespace Zuq::Comm

@@ -1,7 +1,9 @@
 #include "comm/json_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -34,6 +36,32 @@ std::int64_t ParseInteger(const std::string& text) {
   return value;
 }
 
+// Whether a number the lexer accepted is below 1 in magnitude, by the decimal order of its first
+// significant digit (the exponent saturates, so "1e-99999999999999999999" is below one too).
+bool IsBelowOne(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const std::size_t e = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = text.substr(e + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+      digits.remove_prefix(1);
+    for (char c : digits) {
+      exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;  // zero
+  // The order of the first significant digit: 0 for the units, -1 for the tenths.
+  const auto order = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                   : -static_cast<std::int64_t>(first - point);
+  return order + exponent < 0;
+}
+
 // The lexer accepts a point without fraction digits ("1.", "1.e5"); the number reads as if the
 // point were not there.
 double ParseDouble(std::string text) {
@@ -43,6 +71,11 @@ double ParseDouble(std::string text) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range && end == text.data() + text.size() &&
+      IsBelowOne(text)) {
+    // Too small even for a subnormal: it rounds to zero, as every double parser has it.
+    return text.front() == '-' ? -0.0 : 0.0;
+  }
   if (error != std::errc() || end != text.data() + text.size()) {
     throw FormatError("Invalid JSON number: " + text);
   }

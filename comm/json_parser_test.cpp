@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,9 +99,9 @@ TEST(JsonParser, Failures) {
   for (const char* text : tokenErrors) {
     EXPECT_THROW(JsonParser(std::string_view(text)).Parse(), InvalidJsonTokenException) << text;
   }
-  // Numbers beyond their range.
-  for (const char* text :
-       {R"({"a":9223372036854775808})", R"({"a":-9223372036854775809})", R"({"a":1e400})"}) {
+  // Numbers beyond their range: too large is refused (too small reads as 0, see below).
+  for (const char* text : {R"({"a":9223372036854775808})", R"({"a":-9223372036854775809})",
+                           R"({"a":1e400})", R"({"a":-1.5e309})", R"({"a":0.001e312})"}) {
     EXPECT_THROW(JsonParser(std::string_view(text)).Parse(), FormatError) << text;
   }
   // An unterminated string reads the end of the stream twice.
@@ -110,6 +112,32 @@ TEST(JsonParser, Failures) {
     ADD_FAILURE() << "wrong failure";
   } catch (const GeneralError& e) {
     EXPECT_STREQ(e.what(), "Invalid Read(watch dog detected)");
+  }
+}
+
+// A number too small for a double rounds to zero, or to the nearest subnormal, as in every
+// double parser; only the sign is kept.
+TEST(JsonParser, TinyNumbersReadAsZeroOrSubnormal) {
+  struct Case {
+    const char* number;
+    double value;
+  };
+  const Case cases[] = {
+      {"1e-400", 0.0},
+      {"2e-324", 0.0},
+      {"-1e-400", -0.0},
+      {"100000e-400", 0.0},
+      {"0.00001e-320", 0.0},
+      {"1e-99999999999999999999", 0.0},
+      {"3e-324", std::numeric_limits<double>::denorm_min()},
+      {"1e-310", 1e-310},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"a":)") + c.number + "}";
+    const double read =
+        ParseText(text.c_str())->Find("a").Get()->Value()->As<JDouble>()->DoubleValue();
+    EXPECT_EQ(read, c.value) << c.number;
+    EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.number;
   }
 }
 

@@ -95,6 +95,12 @@ void MessageHandler::OnRequest(const Request& request) {
 
 void MessageHandler::OnSocketMessage(const ActorRefPtr& sender, SocketMessage event,
                                      const Msg& message) {
+  if (event == SocketMessage::Closed) {
+    // The last thing a stopped socket tells, right after `Disconnected`: the pump ends here, so
+    // that nothing the socket tells finds its mailbox already shut. The session has no use for it.
+    Stop();
+    return;
+  }
   if (event == SocketMessage::Disconnected) {
     // Forget the socket that dropped, but not the next one the session may already hold.
     Option<std::shared_ptr<Tcp>> held = tcp_->V();
@@ -102,7 +108,6 @@ void MessageHandler::OnSocketMessage(const ActorRefPtr& sender, SocketMessage ev
         (!*held || (*held)->IsTerminated() || sender == *held || sender == (*held)->Delegate())) {
       tcp_->V(Option<std::shared_ptr<Tcp>>::None);
     }
-    Stop();
   }
   dispatcher_->Tell(Self(), message);
 }

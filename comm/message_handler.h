@@ -2,8 +2,8 @@
 
 // The connection pump: the actor between one connection's socket and its session. Requests
 // told to it go out as double-framed packets; received bytes come back as decoded responses;
-// socket events pass through. Each connection attempt has one pump with its own thread, which
-// ends when the socket reports `Disconnected`.
+// socket events but `Closed` pass through. Each connection attempt has one pump with its own
+// thread, which ends when the socket, after `Disconnected`, tells `Closed`.
 
 #include <memory>
 

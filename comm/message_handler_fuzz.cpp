@@ -1,13 +1,31 @@
 // Feeds arbitrary bytes, cut into arbitrary chunks, through the pump's receive road:
 // reassembly, unwrapping of the inner frame and decoding. The first byte of the input picks
-// the chunk sizes; the rest is the stream.
+// the chunk sizes; the rest is the stream. The pump logs every broken stream, which is nearly
+// every input here: the log goes nowhere, or writing it would take most of the run.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "comm/logger.h"
 #include "comm/message_handler.h"
 #include "comm/testing/test_decoder.h"
+
+namespace {
+
+class DiscardAppender final : public Zuq::Comm::LogAppender {
+ public:
+  std::string Signature() const override { return "Discard"; }
+  void DispatchEvent(const Zuq::Comm::LogEvent&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // With an appender in place, the logger registers no console appender of its own.
+  Zuq::Comm::Logger::AddAppender(std::make_shared<DiscardAppender>());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using Zuq::Comm::MessageHandler;

@@ -111,6 +111,24 @@ TEST(MessageHandlerTest, TheSessionSeesOneDisconnectedAndNeverClosed) {
   EXPECT_THAT(p.dispatcher->Events(), ElementsAre("Connected", "Disconnected"));
 }
 
+// Stopped from the session's side, the socket tells `Disconnected` and then `Closed`: the pump
+// takes both, whatever its thread has reached, so no "Ignore posting:" warning follows a clean
+// close. Repeated, because the old fault showed only when the pump's thread ran in between.
+TEST(MessageHandlerTest, AStopFromTheSessionLeavesNoWarning) {
+  Testing::LogCapture log;
+  LoopbackServer server;
+  for (int i = 0; i < 20; ++i) {
+    Pumped p(server.Port());
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(p.dispatcher->WaitFor("Connected"));
+    p.tcp->Stop();
+    p.pump.Join();
+    EXPECT_THAT(p.dispatcher->Events(), ElementsAre("Connected", "Disconnected"));
+    server.Close();
+  }
+  EXPECT_EQ(log.Count("Ignore posting:"), 0) << log.Text();
+}
+
 TEST(MessageHandlerTest, ARefusedConnectGivesErrorThenDisconnected) {
   Pumped p(Testing::ClosedPort());
   ASSERT_TRUE(p.dispatcher->WaitFor("Disconnected"));

@@ -81,6 +81,16 @@ void SocketActor::SetDelegate(std::shared_ptr<ISocketDelegate> delegate) {
   }
 }
 
+std::optional<IPEndPoint> SocketActor::Sender() const {
+  std::lock_guard lock(refsMutex_);
+  return sender_;
+}
+
+void SocketActor::NoteRead() {
+  std::lock_guard lock(refsMutex_);
+  if (!sender_) sender_ = IPEndPoint::Parse(UseV6 ? "::" : "0.0.0.0", 0);
+}
+
 std::optional<IPEndPoint> SocketActor::EndPoint() const {
   std::lock_guard lock(refsMutex_);
   return endPoint_;

@@ -76,6 +76,11 @@ class SocketActor : public ContextActorRef {
   std::optional<IPEndPoint> EndPoint() const;
   void SetEndPoint(IPEndPoint endPoint);
   bool IsTerminated() const { return isTerminated_.load(); }
+  // The operating system's socket, -1 before the socket starts and after it ends.
+  virtual int SocketHandle() const = 0;
+  // The end point reads come from: made on the first read as the any address of the socket's
+  // family with port 0; none before.
+  std::optional<IPEndPoint> Sender() const;
 
   // Starts with the given target (or the stored one). A stopped socket may start again with a
   // fresh OS socket; a running one ignores the call with a warning.
@@ -117,6 +122,8 @@ class SocketActor : public ContextActorRef {
   // Tells the next receiver `Disconnected`; nothing reaches it after that.
   void DeliverDisconnected();
   IO::ByteString Filtered(const IO::ByteString& bytes) const;
+  // Makes `Sender` on the first read; for the kind's receive step.
+  void NoteRead();
   // "<failure type>: <message>", naming the kind of failure as the log line must.
   static std::string FailureText(const std::exception& e);
 
@@ -129,6 +136,7 @@ class SocketActor : public ContextActorRef {
   std::optional<IPEndPoint> endPoint_;
   std::string host_;
   std::int32_t port_ = 0;
+  std::optional<IPEndPoint> sender_;
 
   std::atomic<bool> started_{false};
   std::atomic<bool> stopOnce_{false};

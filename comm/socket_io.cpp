@@ -30,6 +30,11 @@ SocketIo::~SocketIo() {
   JoinOrReap(thread_);
 }
 
+int SocketIo::Handle() const {
+  std::lock_guard lock(fdMutex_);
+  return fd_;
+}
+
 void SocketIo::Join() {
   if (ioThreadId_.load() == std::this_thread::get_id()) return;
   std::lock_guard lock(threadMutex_);

@@ -66,6 +66,8 @@ class SocketIo {
   // Waits until the I/O thread has ended (at once when called on that thread itself, which
   // ends right after). The caller must hold nothing the I/O thread may wait for.
   void Join();
+  // The socket's descriptor while the attempt holds one, else -1.
+  int Handle() const;
 
  private:
   void Run(Target target, Options options, Listener& listener);
@@ -76,8 +78,8 @@ class SocketIo {
   void CloseSocket();
   bool Aborted();
 
-  std::mutex sendMutex_;  // held for a whole write; taken before fdMutex_
-  std::mutex fdMutex_;    // guards fd_, wake_ and aborted_ for short steps only
+  std::mutex sendMutex_;        // held for a whole write; taken before fdMutex_
+  mutable std::mutex fdMutex_;  // guards fd_, wake_ and aborted_ for short steps only
   int fd_ = -1;
   int wake_ = -1;  // eventfd that Abort signals to end a pending connect
   bool aborted_ = false;

@@ -104,6 +104,7 @@ void Tcp::OnConnected() {
 }
 
 void Tcp::OnReceived(std::span<const std::uint8_t> bytes) {
+  NoteRead();
   try {
     Deliver(ToMsg(IO::ByteString::CopyOf(bytes)));
   } catch (const std::exception& e) {

@@ -37,6 +37,8 @@ class Tcp : public SocketActor, private SocketIo::Listener {
   // filtered and written to the connection. `IsConnected` is answered `Connected`.
   void Tell(ActorRefPtr sender, Msg message) override;
 
+  int SocketHandle() const override { return io_.Handle(); }
+
  private:
   explicit Tcp(ActorRefPtr handler) : SocketActor(std::move(handler)) {}
 

@@ -39,9 +39,18 @@ TEST(TcpTest, WritesWhatItIsToldAndTellsWhatArrives) {
   Testing::LogCapture log;
   LoopbackServer server;
   Connection c;
+  EXPECT_EQ(c.tcp->SocketHandle(), -1);
   c.tcp->Start("127.0.0.1", server.Port());
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(c.handler->WaitFor("Connected"));
+  // The handle is the connected socket itself.
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  ASSERT_EQ(::getpeername(c.tcp->SocketHandle(), reinterpret_cast<sockaddr*>(&peer), &peerLength),
+            0);
+  EXPECT_EQ(IPEndPoint::FromSockAddr(reinterpret_cast<sockaddr*>(&peer), peerLength)->Port(),
+            server.Port());
+  EXPECT_FALSE(c.tcp->Sender());  // made on the first read
   // Started by host name, the socket names that host in its log line.
   EXPECT_EQ(log.Count("TCP connection to 127.0.0.1:" + std::to_string(server.Port()) + " success"),
             1)
@@ -53,6 +62,8 @@ TEST(TcpTest, WritesWhatItIsToldAndTellsWhatArrives) {
   ASSERT_TRUE(c.handler->WaitForBytes(5));
   EXPECT_EQ(c.handler->Bytes(), "world");
   EXPECT_EQ(c.handler->Entries().front().sender, c.tcp);
+  ASSERT_TRUE(c.tcp->Sender());
+  EXPECT_EQ(c.tcp->Sender()->ToString(), "0.0.0.0:0");
 
   server.Close();
   ASSERT_TRUE(c.handler->WaitFor("Closed"));
@@ -88,6 +99,7 @@ TEST(TcpTest, StopsOnceWhateverStopsIt) {
     ASSERT_TRUE(c.handler->WaitFor("Connected"));
     c.tcp->Stop();
     c.tcp->Stop();
+    EXPECT_EQ(c.tcp->SocketHandle(), -1);
     EXPECT_THAT(c.handler->Events(), ElementsAre("Connected", "Disconnected", "Closed"));
     EXPECT_TRUE(server.ReadToEnd().empty());  // the peer sees the close
     EXPECT_TRUE(c.tcp->IsTerminated());

@@ -66,6 +66,11 @@ void TlsClientAdapter::SetServerName(std::string serverName) {
   serverName_ = std::move(serverName);
 }
 
+void TlsClientAdapter::SetClock(WallClock clock) {
+  std::lock_guard lock(mutex_);
+  clock_ = std::move(clock);
+}
+
 void TlsClientAdapter::Tell(ActorRefPtr sender, Msg message) {
   Receive(sender, message);
 }
@@ -104,7 +109,7 @@ Matcher TlsClientAdapter::Receive(const ActorRefPtr&, const Msg& message) {
 
 void TlsClientAdapter::OnSocketConnected() {
   ended_ = false;
-  tlsClient_ = std::make_unique<TlsClientEngine>(serverName_, validator_);
+  tlsClient_ = std::make_unique<TlsClientEngine>(serverName_, validator_, clock_);
   tlsClient_->Start();
   if (!early_.IsEmpty()) {
     tlsClient_->Write(View(early_.ToArray()));

@@ -39,6 +39,8 @@ class TlsClientAdapter : public ISocketDelegate {
   // The DNS name or address text the connection is for; without it no server is accepted.
   std::string ServerName() const;
   void SetServerName(std::string serverName);
+  // The time certificates are checked at; the system's clock unless set before the socket starts.
+  void SetClock(WallClock clock);
 
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override;
@@ -61,6 +63,7 @@ class TlsClientAdapter : public ISocketDelegate {
   std::weak_ptr<ActorRef> socket_;
   std::shared_ptr<CertificateValidator> validator_;
   std::string serverName_;
+  WallClock clock_;
   std::unique_ptr<TlsClientEngine> tlsClient_;  // from `Connected` to `Disconnected`
   IO::ByteString early_;                        // plaintext told before the socket connected
   bool ended_ = false;                          // the socket has reported `Disconnected`

@@ -1,6 +1,5 @@
 #include "comm/tls_client_engine.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
@@ -19,14 +18,17 @@ struct TlsEngineAccess {
 
 namespace {
 
-bool IsIpLiteral(const std::string& name) {
-  unsigned char address[16];
-  return inet_pton(AF_INET, name.c_str(), address) == 1 ||
-         inet_pton(AF_INET6, name.c_str(), address) == 1;
+// A CA certificate (by basic constraints or by a certificate-signing key usage) is never a
+// server's own.
+bool IsCaCertificate(X509* certificate) {
+  const std::uint32_t flags = X509_get_extension_flags(certificate);
+  return (flags & EXFLAG_CA) != 0 || ((flags & EXFLAG_KUSAGE) != 0 &&
+                                      (X509_get_key_usage(certificate) & KU_KEY_CERT_SIGN) != 0);
 }
 
 // One context for every client connection: TLS 1.2 or later, no session resumption, the
-// server's chain checked by the engine's own callback (OpenSSL's path building is not used).
+// server's chain checked by the engine's own callback (which runs OpenSSL's verifier itself, on
+// the trust anchors of the engine's validator).
 // Encrypt-then-MAC and the extended master secret stay on, as OpenSSL offers them by default.
 SSL_CTX* ClientContext() {
   static SSL_CTX* const context = [] {
@@ -45,8 +47,10 @@ SSL_CTX* ClientContext() {
 }  // namespace
 
 TlsClientEngine::TlsClientEngine(std::string serverName,
-                                 std::shared_ptr<CertificateValidator> validator)
-    : serverName_(std::move(serverName)), validator_(std::move(validator)) {
+                                 std::shared_ptr<CertificateValidator> validator, WallClock clock)
+    : serverName_(std::move(serverName)),
+      validator_(std::move(validator)),
+      clock_(std::move(clock)) {
   if (!validator_) throw std::invalid_argument("TlsClientEngine: a validator is required");
   ssl_ = SSL_new(ClientContext());
   input_ = BIO_new(BIO_s_mem());
@@ -61,7 +65,7 @@ TlsClientEngine::TlsClientEngine(std::string serverName,
   SSL_set_app_data(ssl_, this);
   SSL_set_connect_state(ssl_);
   // The server name goes out for DNS names only; RFC 6066 does not allow address literals.
-  if (!serverName_.empty() && !IsIpLiteral(serverName_)) {
+  if (!serverName_.empty() && !IsIpAddressText(serverName_)) {
     SSL_set_tlsext_host_name(ssl_, serverName_.c_str());
   }
 }
@@ -154,9 +158,10 @@ void TlsClientEngine::Fail(int sslResult) {
   throw TlsError(reason);
 }
 
-// Runs inside the handshake when the server's certificates arrive: the validator checks the
-// chain, then the leaf must be a TLS server certificate for the server name and every sent
-// certificate must be within its validity period.
+// Runs inside the handshake when the server's certificates arrive. First the system's own
+// checks: the validator checks the chain, then the leaf must be a TLS server certificate (and no
+// CA) for the server name and every sent certificate must be within its validity period. Then
+// OpenSSL's verifier must accept the same chain too. The first refusal is the one logged.
 bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
   X509* leaf = X509_STORE_CTX_get0_cert(context);
   STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(context);
@@ -173,31 +178,45 @@ bool TlsClientEngine::Authenticate(X509_STORE_CTX* context) {
     X509_STORE_CTX_set_error(context, verifyError);
     return false;
   };
+  auto subject = [](const X509* certificate) {
+    return NameText(X509_get_subject_name(certificate));
+  };
 
   if (chain.empty()) return reject(X509_V_ERR_UNSPECIFIED, "the server sent no certificate");
   if (!validator_->Validate(chain)) {
     return reject(X509_V_ERR_CERT_UNTRUSTED, "the chain does not lead to a trusted certificate");
   }
   if (serverName_.empty()) return reject(X509_V_ERR_HOSTNAME_MISMATCH, "no server name to check");
-  bool nameMatches = IsIpLiteral(serverName_)
+  if (IsCaCertificate(leaf)) {
+    return reject(X509_V_ERR_INVALID_NON_CA,
+                  "the server's own certificate is a CA certificate: " + subject(leaf));
+  }
+  bool nameMatches = IsIpAddressText(serverName_)
                          ? X509_check_ip_asc(leaf, serverName_.c_str(), 0) == 1
                          : X509_check_host(leaf, serverName_.data(), serverName_.size(),
-                                           X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr) == 1;
+                                           HostCheckFlags(leaf), nullptr) == 1;
   if (!nameMatches) {
-    return reject(X509_V_ERR_HOSTNAME_MISMATCH, "the certificate is not for " + serverName_ + ": " +
-                                                    NameText(X509_get_subject_name(leaf)));
+    return reject(X509_V_ERR_HOSTNAME_MISMATCH,
+                  "the certificate is not for " + serverName_ + ": " + subject(leaf));
   }
   if (X509_check_purpose(leaf, X509_PURPOSE_SSL_SERVER, 0) != 1) {
-    return reject(X509_V_ERR_INVALID_PURPOSE, "the certificate is not for TLS servers: " +
-                                                  NameText(X509_get_subject_name(leaf)));
+    return reject(X509_V_ERR_INVALID_PURPOSE,
+                  "the certificate is not for TLS servers: " + subject(leaf));
   }
+  std::time_t now = clock_ ? clock_() : std::time(nullptr);
   for (const Certificate& certificate : chain) {
-    bool started = X509_cmp_current_time(X509_get0_notBefore(certificate.get())) < 0;
-    bool ended = X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0;
+    // Valid from its notBefore second to its notAfter second, both included.
+    bool started = X509_cmp_time(X509_get0_notBefore(certificate.get()), &now) < 0;
+    bool ended = ASN1_TIME_cmp_time_t(X509_get0_notAfter(certificate.get()), now) < 0;
     if (!started || ended) {
       int error = ended ? X509_V_ERR_CERT_HAS_EXPIRED : X509_V_ERR_CERT_NOT_YET_VALID;
       return reject(error, std::string(X509_verify_cert_error_string(error)) + ": " +
-                               NameText(X509_get_subject_name(certificate.get())));
+                               subject(certificate.get()));
+    }
+  }
+  if (const CertificateSet* anchors = validator_->TrustAnchors()) {
+    if (auto refused = VerifyServerPath(chain, *anchors, serverName_, now)) {
+      return reject(refused->error, std::move(refused->reason));
     }
   }
   ERR_clear_error();

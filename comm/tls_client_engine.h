@@ -7,6 +7,8 @@
 #include <openssl/ssl.h>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -23,6 +25,10 @@ class TlsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The wall-clock time (seconds since 1970-01-01 UTC) at which certificates are checked; an
+// empty one is the system's clock.
+using WallClock = std::function<std::time_t()>;
+
 class TlsClientEngine {
  public:
   // What one call produced: whether the handshake completed during it and the application bytes
@@ -33,8 +39,10 @@ class TlsClientEngine {
   };
 
   // `serverName` is the DNS name or IP address text the connection is for; an empty name
-  // accepts no server. The validator checks the chain the server sends.
-  TlsClientEngine(std::string serverName, std::shared_ptr<CertificateValidator> validator);
+  // accepts no server. The validator checks the chain the server sends; OpenSSL's verifier
+  // checks it again against the validator's trust anchors.
+  TlsClientEngine(std::string serverName, std::shared_ptr<CertificateValidator> validator,
+                  WallClock clock = {});
   ~TlsClientEngine();
   TlsClientEngine(const TlsClientEngine&) = delete;
   TlsClientEngine& operator=(const TlsClientEngine&) = delete;
@@ -64,6 +72,7 @@ class TlsClientEngine {
 
   std::string serverName_;
   std::shared_ptr<CertificateValidator> validator_;
+  WallClock clock_;
   SSL* ssl_ = nullptr;
   BIO* input_ = nullptr;   // owned by ssl_
   BIO* output_ = nullptr;  // owned by ssl_

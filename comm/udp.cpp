@@ -53,6 +53,11 @@ std::optional<IPEndPoint> Udp::LocalEndPoint() const {
   return local_;
 }
 
+int Udp::SocketHandle() const {
+  std::lock_guard lock(fdMutex_);
+  return fd_;
+}
+
 void Udp::InitializeSocket() {
   {
     std::lock_guard threadLock(threadMutex_);
@@ -174,6 +179,7 @@ void Udp::OnReceiveFailed(int code) {
 
 bool Udp::OnDatagram(const sockaddr* from, socklen_t length, std::span<const std::uint8_t> bytes) {
   if (isTerminated_) return true;  // dropped; the loop runs until the socket is stopped
+  NoteRead();
   std::optional<IPEndPoint> sender = IPEndPoint::FromSockAddr(from, length);
   Option<IPEndPoint> senderOption;
   if (sender) senderOption = Option<IPEndPoint>::Some(*sender);

@@ -44,6 +44,7 @@ class Udp : public SocketActor {
 
   // The address and port the socket is bound to, once started.
   std::optional<IPEndPoint> LocalEndPoint() const;
+  int SocketHandle() const override;
 
   using ActorRef::Tell;
   void Tell(ActorRefPtr sender, Msg message) override;

@@ -1,11 +1,16 @@
 // venue-server: the development venue server as a program, for running the client against it on
 // one machine. Stops cleanly on SIGINT or SIGTERM.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +42,8 @@ Options:
   --account G:K:UID[:NAME]
                           an account: GUID and key as 32 hex digits each, its user id and
                           display name; may be repeated
-  --accounts FILE         accounts, one per line in the form of --account ('#' starts a comment)
+  --accounts FILE         accounts, one per line in the form of --account ('#' starts a comment);
+                          a GUID or user id given twice is refused
   --area ID[:SEATS[:bot]] an area with its seats and a master bot; may be repeated (default
                           areas 1 (with a bot), 2 and 3, 100 seats each)
   --tick-ms N             real-time frame period in milliseconds (default 200)
@@ -78,15 +84,133 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
   }
 }
 
-std::optional<Account> ParseAccount(std::string_view text) {
+// What an account line or argument is refused for, or the account it gives.
+struct ParsedAccount {
+  std::optional<Account> account;
+  std::string refusal;
+};
+
+// A display name is shown to other players: one that ends in a blank or holds a control
+// character would look like another's or garble their screens.
+std::string NameRefusal(std::string_view name) {
+  if (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+    return "the name ends in a blank";
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return "the name holds a control character";
+  }
+  return {};
+}
+
+ParsedAccount ParseAccount(std::string_view text) {
+  constexpr const char* kShape = "not GUID:KEY:UID[:NAME]";
   auto parts = Split(text, ':');
-  if (parts.size() < 3 || parts.size() > 4) return std::nullopt;
+  if (parts.size() < 3 || parts.size() > 4) return {{}, kShape};
   auto guid = ParseHex16(parts[0]);
   auto key = ParseHex16(parts[1]);
   auto uid = ParseNumber<std::int64_t>(parts[2]);
-  if (!guid || !key || !uid || *uid <= 0) return std::nullopt;
-  Account a{*guid, *key, *uid, parts.size() == 4 ? std::string(parts[3]) : std::string()};
-  return a;
+  if (!guid || !key || !uid || *uid <= 0) return {{}, kShape};
+  std::string_view name = parts.size() == 4 ? parts[3] : std::string_view();
+  if (std::string refusal = NameRefusal(name); !refusal.empty()) return {{}, refusal};
+  return {Account{*guid, *key, *uid, std::string(name)}, {}};
+}
+
+// An account with where it was given ("FILE:N" or "--account #K"), to name both places of a
+// duplicate.
+struct GivenAccount {
+  Account account;
+  std::string origin;
+};
+
+// Bounds of an accounts file: a line holds 32 + 32 hex digits, a user id and a name, so a longer
+// one (or a file past the size) is not an accounts file, and reading it must not go on for ever.
+constexpr std::size_t kMaxAccountLine = 1024;
+constexpr std::size_t kMaxAccountsFile = 4u << 20;
+
+// Reads the accounts of `path` into `out`; answers the refusal, empty when the file is good.
+std::string ReadAccountsFile(const std::string& path, std::vector<GivenAccount>& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return "cannot read " + path + ": " + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
+  }
+  std::string refusal;
+  std::string line;
+  std::size_t total = 0;
+  int number = 1;
+  auto take_line = [&]() -> bool {
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);  // CR LF line ends
+    // A comment runs from '#' to the end of the line; the blanks before it separate it from the
+    // entry. Blanks at the end of an entry without a comment are the name's, and refused.
+    if (auto hash = text.find('#'); hash != std::string_view::npos) {
+      text = text.substr(0, hash);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    }
+    const std::string origin = path + ":" + std::to_string(number);
+    if (text.find_first_not_of(" \t") != std::string_view::npos) {
+      ParsedAccount parsed = ParseAccount(text);
+      if (!parsed.account) {
+        refusal = origin + ": " + parsed.refusal;
+        return false;
+      }
+      out.push_back({*parsed.account, origin});
+    }
+    line.clear();
+    ++number;
+    return true;
+  };
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      refusal = "cannot read " + path + ": " + std::strerror(errno);
+      break;
+    }
+    if (n == 0) {
+      if (!line.empty()) take_line();
+      break;
+    }
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxAccountsFile) {
+      refusal = path + ": longer than " + std::to_string(kMaxAccountsFile) + " bytes";
+      break;
+    }
+    bool ok = true;
+    for (ssize_t i = 0; i < n && ok; ++i) {
+      if (buf[i] == '\n') {
+        ok = take_line();
+      } else if (line.size() == kMaxAccountLine) {
+        refusal = path + ":" + std::to_string(number) + ": line too long";
+        ok = false;
+      } else {
+        line += buf[i];
+      }
+    }
+    if (!ok) break;
+  }
+  ::close(fd);
+  return refusal;
+}
+
+// Two accounts with one GUID leave the second unable to sign in; two with one user id sign each
+// other out. Answers the refusal naming both places, empty when every account is distinct.
+std::string DuplicateRefusal(const std::vector<GivenAccount>& accounts) {
+  std::map<Token, const GivenAccount*> guids;
+  std::map<std::int64_t, const GivenAccount*> uids;
+  for (const auto& given : accounts) {
+    if (auto [it, added] = guids.try_emplace(given.account.guid, &given); !added) {
+      return given.origin + ": duplicate GUID (first at " + it->second->origin + ")";
+    }
+    if (auto [it, added] = uids.try_emplace(given.account.uid, &given); !added) {
+      return given.origin + ": duplicate user id " + std::to_string(given.account.uid) +
+             " (first at " + it->second->origin + ")";
+    }
+  }
+  return {};
 }
 
 std::optional<AreaConfig> ParseArea(std::string_view text) {
@@ -107,8 +231,9 @@ std::optional<AreaConfig> ParseArea(std::string_view text) {
   return a;
 }
 
+// Every refusal is one line.
 int Fail(const std::string& message) {
-  std::cerr << "venue-server: " << message << "\n(see venue-server --help)\n";
+  std::cerr << "venue-server: " << message << " (see venue-server --help)\n";
   return 2;
 }
 
@@ -118,6 +243,8 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.login_port = 12340;
   std::vector<AreaConfig> areas;
+  std::vector<GivenAccount> given;
+  int account_arguments = 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -157,24 +284,14 @@ int main(int argc, char** argv) {
       options.root_pem_path = *v;
     } else if (a == "--account") {
       auto v = value();
-      auto account = v ? ParseAccount(*v) : std::nullopt;
-      if (!account) return Fail("--account takes GUID:KEY:UID[:NAME]");
-      options.accounts.push_back(*account);
+      if (!v) return Fail("--account takes GUID:KEY:UID[:NAME]");
+      ParsedAccount parsed = ParseAccount(*v);
+      if (!parsed.account) return Fail("--account takes GUID:KEY:UID[:NAME]: " + parsed.refusal);
+      given.push_back({*parsed.account, "--account #" + std::to_string(++account_arguments)});
     } else if (a == "--accounts") {
       auto v = value();
       if (!v) return Fail("--accounts takes a file");
-      std::ifstream in(*v);
-      if (!in) return Fail("cannot read " + *v);
-      std::string line;
-      for (int n = 1; std::getline(in, line); ++n) {
-        std::string_view text = line;
-        text = text.substr(0, text.find('#'));
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
-        if (text.empty()) continue;
-        auto account = ParseAccount(text);
-        if (!account) return Fail(*v + ":" + std::to_string(n) + ": not GUID:KEY:UID[:NAME]");
-        options.accounts.push_back(*account);
-      }
+      if (std::string refusal = ReadAccountsFile(*v, given); !refusal.empty()) return Fail(refusal);
     } else if (a == "--area") {
       auto v = value();
       auto area = v ? ParseArea(*v) : std::nullopt;
@@ -199,7 +316,9 @@ int main(int argc, char** argv) {
       return Fail("unknown option " + a);
     }
   }
-  if (options.accounts.empty()) return Fail("no account given (--account or --accounts)");
+  if (given.empty()) return Fail("no account given (--account or --accounts)");
+  if (std::string refusal = DuplicateRefusal(given); !refusal.empty()) return Fail(refusal);
+  for (auto& g : given) options.accounts.push_back(std::move(g.account));
   if (!options.root_pem_path.empty() && !options.login_tls) return Fail("--root-pem needs --tls");
   if (!areas.empty()) {
     options.areas = areas;

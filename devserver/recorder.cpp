@@ -1,6 +1,7 @@
 #include "devserver/recorder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Zuq::DevServer {
 
@@ -16,7 +17,14 @@ const char* RoleName(Role role) {
   return "?";
 }
 
+void Recorder::RequireEnabled() const {
+  if (!enabled_) {
+    throw std::logic_error("the server's recorder is off: set ServerOptions::record to read it");
+  }
+}
+
 void Recorder::Add(Record record) {
+  if (!enabled_) return;
   {
     std::lock_guard lock(mutex_);
     records_.push_back(std::move(record));
@@ -30,11 +38,13 @@ void Recorder::Clear() {
 }
 
 std::vector<Record> Recorder::All() const {
+  RequireEnabled();
   std::lock_guard lock(mutex_);
   return records_;
 }
 
 std::vector<Record> Recorder::Requests(Role role, std::optional<std::int16_t> command) const {
+  RequireEnabled();
   std::lock_guard lock(mutex_);
   std::vector<Record> out;
   for (const auto& r : records_) {
@@ -46,6 +56,7 @@ std::vector<Record> Recorder::Requests(Role role, std::optional<std::int16_t> co
 }
 
 std::size_t Recorder::Count(Role role, EventKind kind, std::optional<std::int16_t> command) const {
+  RequireEnabled();
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
       std::count_if(records_.begin(), records_.end(), [&](const Record& r) {
@@ -54,6 +65,7 @@ std::size_t Recorder::Count(Role role, EventKind kind, std::optional<std::int16_
 }
 
 bool Recorder::WaitFor(const Predicate& predicate, std::chrono::milliseconds timeout) const {
+  RequireEnabled();
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return predicate(records_); });
 }

@@ -1,5 +1,9 @@
 // What the development server saw: every connection, request and framing fault, in arrival order,
 // for tests to assert on. Thread-safe; tests can wait for a condition with a deadline.
+//
+// A recorder keeps everything it is given, so it is off unless the server's options turn it on
+// (`ServerOptions::record`): a long run then costs no memory. Reading an off recorder is a mistake
+// in the test and throws std::logic_error, rather than waiting for what can never come.
 #pragma once
 
 #include <chrono>
@@ -36,6 +40,10 @@ class Recorder {
  public:
   using Predicate = std::function<bool(const std::vector<Record>&)>;
 
+  explicit Recorder(bool enabled = true) : enabled_(enabled) {}
+
+  bool enabled() const { return enabled_; }
+  // Keeps `record` when the recorder is on; does nothing otherwise.
   void Add(Record record);
   void Clear();
 
@@ -55,6 +63,9 @@ class Recorder {
                     std::size_t count = 1) const;
 
  private:
+  void RequireEnabled() const;
+
+  const bool enabled_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<Record> records_;

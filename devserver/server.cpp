@@ -146,7 +146,7 @@ struct Participant {
 struct VenueServer::Impl {
   ServerOptions options;
   std::unique_ptr<TestPki> pki;
-  Recorder recorder;
+  Recorder recorder{options.record};
   mutable std::mutex mutex;
   World world{options};
   int epoll_fd = -1;
@@ -174,6 +174,8 @@ struct VenueServer::Impl {
   std::thread thread;
   std::atomic<bool> stopping{false};
   bool stopped = false;
+  bool accept_paused = false;         // the listeners are unwatched for want of descriptors
+  bool short_of_descriptors = false;  // logged once, until the backlog is drained again
 
   explicit Impl(ServerOptions o) : options(std::move(o)) { world.accounts = options.accounts; }
 
@@ -230,6 +232,27 @@ struct VenueServer::Impl {
       ports[RoleIndex(role)] = bound;
       return;
     }
+  }
+
+  // Out of descriptors, a listener stays readable and the loop would spin on it while new clients
+  // time out in the backlog. The listeners are unwatched instead, and watched again as soon as a
+  // connection closes; the connections already open are served meanwhile.
+  void PauseAccepting(int error) {
+    if (accept_paused) return;
+    accept_paused = true;
+    for (auto& l : listeners) ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, l.fd, nullptr);
+    if (!short_of_descriptors) {
+      short_of_descriptors = true;
+      world.Log(std::string("out of descriptors (") + std::strerror(error) +
+                "): not accepting until a connection closes");
+    }
+  }
+
+  void ResumeAccepting() {
+    if (!accept_paused) return;
+    accept_paused = false;
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+      Watch(listeners[i].fd, EPOLLIN, kListenerTag | i);
   }
 
   void Watch(int fd, std::uint32_t events, std::uint64_t tag) {
@@ -333,6 +356,7 @@ struct VenueServer::Impl {
 
   void Record(EventKind kind, const Connection& c, std::string note, std::int16_t command = 0,
               std::int64_t id = 0, ByteView body = {}) {
+    if (!recorder.enabled()) return;
     recorder.Add({Clock::now(), kind, c.role, c.id, c.uid, command, id,
                   Bytes(body.begin(), body.end()), std::move(note)});
   }
@@ -347,7 +371,17 @@ struct VenueServer::Impl {
       socklen_t len = sizeof addr;
       int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&addr), &len,
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;
+      if (fd < 0) {
+        int e = errno;
+        if (e == EINTR || e == ECONNABORTED) continue;
+        if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+          PauseAccepting(e);
+        } else if ((e == EAGAIN || e == EWOULDBLOCK) && short_of_descriptors) {
+          short_of_descriptors = false;
+          world.Log("accepting connections again");
+        }
+        return;
+      }
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       auto c = std::make_unique<Connection>();
@@ -792,6 +826,7 @@ struct VenueServer::Impl {
       Record(EventKind::Closed, c, c.close_reason);
       Log(c, "closed (" + c.close_reason + ")");
       it = connections.erase(it);
+      if (!stopping) ResumeAccepting();
     }
   }
 };

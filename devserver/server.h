@@ -64,7 +64,10 @@ struct ServerOptions {
   std::uint8_t rt_state = 3;                   // state byte of frames (Running)
   float rt_radius = 200.0f;                    // nearby rule, in server-space units
   bool rt_ack_positions = false;               // acknowledge each position packet
-  bool record_positions = true;                // keep position packets in the recorder
+  // Keep what the server sees in its recorder, for tests that read it. Off by default: the
+  // record grows with every request, which a long run cannot afford.
+  bool record = false;
+  bool record_positions = true;  // with `record`: keep position packets too
 
   std::vector<AreaConfig> areas{{1, 100, true}, {2, 100, false}, {3, 100, false}};
   std::int32_t default_area = 1;          // chosen by EnterLobbySomewhere and matching

@@ -1,6 +1,7 @@
-// 200 loopback clients in one area, each sending its position every 200 ms for 30 s while the
-// server ticks at 200 ms: every frame must arrive (frame numbers without a gap, at the full
-// count of users) and the process's resident memory must not grow. Labelled soak: run by hand.
+// Long runs, labelled soak (run by hand): 200 loopback clients in one area, each sending its
+// position every 200 ms for 30 s while the server ticks at 200 ms: every frame must arrive (frame
+// numbers without a gap, at the full count of users) and the process's resident memory must not
+// grow; and a million requests over one connection, which must not grow it either.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ TEST(Soak, TwoHundredClientsForThirtySeconds) {
   constexpr auto kPeriod = 200ms;
   ServerOptions o = TestOptions();
   o.tick = kPeriod;
-  o.record_positions = false;
+  o.record = false;
   o.accounts.clear();
   for (int i = 0; i < kClients; ++i) o.accounts.push_back(TestAccount(1000 + i));
   VenueServer server(o);
@@ -130,6 +131,40 @@ TEST(Soak, TwoHundredClientsForThirtySeconds) {
   EXPECT_LE(stats.rt_frames_sent - static_cast<std::uint64_t>(received),
             static_cast<std::uint64_t>(kClients));
   EXPECT_LT(rss_end - rss_start, 16 * 1024);
+}
+
+// As venue-server runs: nothing recorded. Requests go out in batches of a thousand, each batch's
+// answers read before the next, so the client never holds more than a batch.
+TEST(Soak, AMillionRequestsOverOneConnection) {
+  constexpr int kRequests = 1'000'000;
+  constexpr int kBatch = 1000;
+  constexpr std::int16_t kCheckAlive = 0x0090;
+  ServerOptions o = TestOptions();
+  o.record = false;
+  VenueServer server(o);
+  auto api = RawApiSession(server, TestAccount(11));
+  Bytes batch;
+  for (int i = 0; i < kBatch; ++i) {
+    Bytes one = FrameMessage(RequestBytes(kCheckAlive, 100 + i));
+    batch.insert(batch.end(), one.begin(), one.end());
+  }
+  std::int64_t answered = 0;
+  long rss_start = 0;
+  for (int sent = 0; sent < kRequests; sent += kBatch) {
+    if (sent == 20 * kBatch) rss_start = ResidentKib();  // after the buffers have grown
+    api->Send(batch);
+    for (int got = 0; got < kBatch; ++got) {
+      auto answer = api->Receive(5s);
+      ASSERT_TRUE(answer) << "no answer after " << answered;
+      ASSERT_EQ(ParseResponse(*answer).command, kCheckAlive);
+      ++answered;
+    }
+  }
+  long rss_end = ResidentKib();
+  std::printf("soak: %lld requests answered; resident memory %ld KiB, then %ld KiB\n",
+              static_cast<long long>(answered), rss_start, rss_end);
+  EXPECT_EQ(answered, kRequests);
+  EXPECT_LT(rss_end - rss_start, 4 * 1024);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ inline ServerOptions TestOptions() {
   o.accounts = {TestAccount(11), TestAccount(12), TestAccount(13)};
   o.server_time_ms = kServerTime;
   o.tick = std::chrono::milliseconds(0);  // frames only on TickNow()
+  o.record = true;
   o.areas = {{1, 1000, true}, {2, 1000, false}, {3, 2, false}};
   return o;
 }

@@ -7,6 +7,9 @@
 //   OnFirstFrame  once, before its first OnFrame (deferred until it is first enabled)
 //   OnPhysicsStep each fixed physics step, OnFrame and OnLateFrame each frame, while enabled
 //   OnDisabled    each time it stops being enabled and active
+//   OnZoneEnter, OnZoneStay, OnZoneExit
+//                 on the components of a trigger collider's object, in a physics step, for a
+//                 character controller that came in, is still in, or went out (PhysicsWorld)
 //   OnDestroyed   once, when it is destroyed, if it was woken
 // Kinds run in execution order (lower first), then in creation order.
 
@@ -18,6 +21,8 @@
 
 namespace Zuq::Engine {
 
+class Collider;
+class PhysicsWorld;
 class SceneObject;
 class Transform;
 class World;
@@ -70,9 +75,13 @@ class Component : public Object {
   virtual void OnLateFrame() {}
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
+  virtual void OnZoneEnter(Collider& /*other*/) {}
+  virtual void OnZoneStay(Collider& /*other*/) {}
+  virtual void OnZoneExit(Collider& /*other*/) {}
 
  private:
   friend class World;
+  friend class PhysicsWorld;
   friend class SceneObject;
 
   SceneObject* object_ = nullptr;

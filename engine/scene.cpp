@@ -80,6 +80,14 @@ std::vector<Scene*> SceneManager::AllScenes() const {
   return out;
 }
 
+Scene& SceneManager::TemplateScene() {
+  if (!templates_) {
+    templates_.reset(new Scene(world_, "Templates"));
+    templates_->inert_ = true;
+  }
+  return *templates_;
+}
+
 Scene& SceneManager::NewScene(std::string name) {
   loaded_.push_back(std::unique_ptr<Scene>(new Scene(world_, std::move(name))));
   return *loaded_.back();
@@ -171,7 +179,9 @@ void SceneManager::DestroyAll() {
   // Steps run during teardown may create objects; repeat until the scenes stay empty.
   for (int round = 0; round < 16; ++round) {
     bool any = false;
-    for (Scene* s : AllScenes()) {
+    std::vector<Scene*> scenes = AllScenes();
+    if (templates_) scenes.push_back(templates_.get());
+    for (Scene* s : scenes) {
       while (!s->roots_.empty()) {
         any = true;
         world_.DestroyNow(*s->roots_.back());

@@ -26,6 +26,8 @@ class Scene {
 
   const std::string& Name() const { return name_; }
   bool IsLoaded() const { return loaded_; }
+  // The scene of catalogue templates: outside every search, its objects never wake.
+  bool IsInert() const { return inert_; }
   std::vector<SceneObject*> RootObjects() const;
   std::size_t RootCount() const { return roots_.size(); }
   // A new active root object in this scene; std::logic_error once the scene is unloaded (its
@@ -45,6 +47,7 @@ class Scene {
   World* world_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool loaded_ = true;
+  bool inert_ = false;
 };
 
 enum class LoadSceneMode { Single, Additive };
@@ -79,6 +82,8 @@ class SceneManager {
   Scene& KeptScene();
   // Every scene objects live in: the loaded ones, then the kept one.
   std::vector<Scene*> AllScenes() const;
+  // The inert scene that holds the asset catalogue's templates (not among AllScenes).
+  Scene& TemplateScene();
 
  private:
   friend class World;
@@ -103,6 +108,7 @@ class SceneManager {
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::vector<std::unique_ptr<Scene>> loaded_;
   std::unique_ptr<Scene> kept_;
+  std::unique_ptr<Scene> templates_;
   std::vector<std::unique_ptr<Scene>> unloaded_;  // freed with the frame's graveyard
   std::vector<Pending> pending_;
   Scene* active_ = nullptr;

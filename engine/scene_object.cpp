@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/scene.h"
 #include "engine/world.h"
 
 namespace Zuq::Engine {
@@ -22,6 +23,10 @@ bool SceneObject::ActiveInHierarchy() const {
     if (!o->activeSelf_) return false;
   }
   return true;
+}
+
+bool SceneObject::IsTemplate() const {
+  return scene_->IsInert();
 }
 
 void SceneObject::SetActive(bool active) {

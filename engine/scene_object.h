@@ -44,6 +44,8 @@ class SceneObject final : public Object {
 
   // True from the moment its destruction begins.
   bool IsDestroying() const { return destroying_; }
+  // Part of an asset catalogue template: inert, never woken, outside every scene search.
+  bool IsTemplate() const;
 
   // Adds a component; when the object is active (and no scene build is under way) the
   // component wakes inside this call. Refused with std::logic_error on a destroyed object.

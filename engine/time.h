@@ -84,3 +84,40 @@ struct FrameTime {
 };
 
 }  // namespace Zuq::Engine
+
+namespace Zuq::Engine {
+
+// A calendar instant together with the UTC offset it was written in. Values compare, and are
+// equal, by their instant alone: 10:00+09:00 equals 01:00Z.
+struct DateTimeOffset {
+  std::int64_t utcTicks = 0;       // since 0001-01-01T00:00:00Z
+  std::int16_t offsetMinutes = 0;  // of the local time it was written in
+
+  static constexpr DateTimeOffset FromUtcTicks(std::int64_t ticks, std::int16_t offsetMinutes = 0) {
+    return DateTimeOffset{ticks, offsetMinutes};
+  }
+  // From the local wall time `localTicks` at `offsetMinutes` from UTC.
+  static constexpr DateTimeOffset FromLocalTicks(std::int64_t localTicks,
+                                                 std::int16_t offsetMinutes) {
+    return DateTimeOffset{localTicks - offsetMinutes * 60 * kTicksPerSecond, offsetMinutes};
+  }
+
+  constexpr TimeSpan Offset() const { return TimeSpan{offsetMinutes * 60 * kTicksPerSecond}; }
+  constexpr std::int64_t LocalTicks() const { return utcTicks + Offset().ticks; }
+
+  constexpr bool operator==(const DateTimeOffset& o) const { return utcTicks == o.utcTicks; }
+  constexpr std::strong_ordering operator<=>(const DateTimeOffset& o) const {
+    return utcTicks <=> o.utcTicks;
+  }
+  constexpr DateTimeOffset operator+(TimeSpan d) const {
+    return {utcTicks + d.ticks, offsetMinutes};
+  }
+  constexpr DateTimeOffset operator-(TimeSpan d) const {
+    return {utcTicks - d.ticks, offsetMinutes};
+  }
+  constexpr TimeSpan operator-(const DateTimeOffset& o) const {
+    return TimeSpan{utcTicks - o.utcTicks};
+  }
+};
+
+}  // namespace Zuq::Engine

@@ -254,7 +254,10 @@ void World::AttachComponent(SceneObject& object, std::unique_ptr<Component> comp
 }
 
 void World::Wake(Component& c) {
-  if (c.woken_ || c.destroying_ || !c.IsAlive() || !c.object_->ActiveInHierarchy()) return;
+  if (c.woken_ || c.destroying_ || !c.IsAlive() || !c.object_->ActiveInHierarchy() ||
+      c.object_->IsTemplate()) {
+    return;
+  }
   c.woken_ = true;
   Call(c, "OnWake", [&] { c.OnWake(); });
   RefreshEnabled(c);

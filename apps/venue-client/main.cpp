@@ -54,6 +54,12 @@ int Run(const ProgramOptions& options) {
   Console console;
   // The framework's connection chatter stays out of the program's log; its warnings do not.
   Zuq::Comm::Logger::Level(Zuq::Comm::LogLevel::Warning);
+  auto frameworkLog = std::make_shared<Zuq::VenueClient::FrameworkLog>(console);
+  Zuq::Comm::Logger::AddAppender(frameworkLog);
+  // The console it writes to goes with this function, however it ends.
+  struct Unregister {
+    ~Unregister() { Zuq::Comm::Logger::ClearAppenders(); }
+  } unregister;
   // The client's progress lines ("API Connected!" and the like) carry no secret.
   ZuqgNetworkClient::util::Logger::PrintImplementations(
       [&console](const std::string& line) { console.Line("client: " + line); });
@@ -76,8 +82,8 @@ int Run(const ProgramOptions& options) {
     client.Key = options.key;
     client.RegionId = "JP";
     client.LanguageId = "ja";
-    auto& visitor =
-        object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console, stopRequested);
+    auto& visitor = object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console,
+                                                                   *frameworkLog, stopRequested);
     Zuq::Engine::RealTimeLoop(world).Run();
     status = visitor.ExitStatus();
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "engine/world.h"
 #include "protocol/api/chat.h"
@@ -18,12 +19,6 @@ namespace {
 // The circle walked: its radius in world units and one lap's seconds.
 constexpr double kRadius = 4;
 constexpr double kLapSeconds = 12;
-
-std::string Describe(const ZuqgNetworkClient::Session::ResponsePtr& response) {
-  if (!response) return "no answer";
-  return "status " + std::to_string(response->ResultStatus()) + ", error " +
-         Zuqg::Protocol::ResponseExtensions::ToErrorCode(response);
-}
 
 std::string Text(const Float3& p) {
   char text[96];
@@ -76,21 +71,66 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::string CauseOf(std::string_view error) {
+  // The packet reader's own texts for the faults that break a stream.
+  static constexpr std::pair<std::string_view, std::string_view> kFramingFaults[] = {
+      {"Packet CRC unmatched", "packet checksum mismatch"},
+      {"Invalid Packet Length:Too Long", "packet longer than 5000 bytes"},
+  };
+  for (const auto& [logged, words] : kFramingFaults) {
+    if (error.starts_with(logged)) return std::string(words);
+  }
+  return Printable(error);
+}
+
+void FrameworkLog::DispatchEvent(const Comm::LogEvent& event) {
+  if (event.Level == Comm::LogLevel::Error) {
+    std::lock_guard lock(mutex_);
+    lastError_ = event.Message;
+  }
+  console_.Line(Comm::ConsoleLogAppender::FormatLine(event));
+}
+
+std::string FrameworkLog::TakeLastError() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(lastError_, {});
+}
+
 void Console::Line(std::string_view text) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::lock_guard lock(mutex_);
-  std::printf("%7.3f %.*s\n", seconds, static_cast<int>(text.size()), text.data());
-  std::fflush(stdout);
+  std::fprintf(out_, "%7.3f %.*s\n", seconds, static_cast<int>(text.size()), text.data());
+  std::fflush(out_);
 }
 
 Visitor::Visitor(ZuqgNetworkClient::NetworkClient& client, const ProgramOptions& options,
-                 Console& console, const std::atomic<bool>& stopRequested)
+                 Console& console, FrameworkLog& frameworkLog,
+                 const std::atomic<bool>& stopRequested)
     : client_(client),
       area_(options.area),
       runSeconds_(static_cast<double>(options.seconds)),
       console_(console),
+      frameworkLog_(frameworkLog),
       stopRequested_(stopRequested) {}
+
+std::string Visitor::Lost(std::string_view connection) {
+  std::string line = "lost the " + std::string(connection) + " connection";
+  if (std::string error = frameworkLog_.TakeLastError(); !error.empty())
+    line += ": " + CauseOf(error);
+  return line;
+}
+
+std::string Visitor::Describe(const ZuqgNetworkClient::Session::ResponsePtr& response) {
+  if (response) {
+    return "status " + std::to_string(response->ResultStatus()) + ", error " +
+           Zuqg::Protocol::ResponseExtensions::ToErrorCode(response);
+  }
+  // A request cut off by a lost connection gets no answer before the loss is reported.
+  const auto state = client_.API()->SessionState();
+  if (state != ZuqgNetworkClient::Session::State::Connected) return Lost("API");
+  return "no answer";
+}
 
 double Visitor::Now() const {
   return world().Time().RealtimeSeconds();
@@ -148,7 +188,7 @@ void Visitor::Walk() {
 }
 
 void Visitor::WatchNearbyUsers() {
-  client_.OnNetworkViewCreated = [this](NetworkView& view) {
+  client_.OnNetworkViewCreated.Subscribe([this](NetworkView& view) {
     const auto& position = view.GetUserPosition().Position;
     seen_[view.UserId()] = Seen{Now(), position};
     console_.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
@@ -169,7 +209,7 @@ void Visitor::WatchNearbyUsers() {
       if (seen_.erase(gone.UserId()) == 0 || stopping_) return;
       console_.Line("user " + std::to_string(gone.UserId()) + " left");
     };
-  };
+  });
   client_.OnReceiveChatMessage.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageResponse>& push) {
         console_.Line(ChatLine("plain", push->From, push->Message));
@@ -179,14 +219,14 @@ void Visitor::WatchNearbyUsers() {
                  push) {
         console_.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
       });
-  client_.OnRtDisconnected = [this] {
+  client_.OnRtDisconnected.Subscribe([this] {
     if (stopping_) return;
-    Fail("lost the real-time connection");
-  };
-  client_.OnNrtDisconnected = [this] {
+    Fail(Lost("real-time"));
+  });
+  client_.OnNrtDisconnected.Subscribe([this] {
     if (stopping_) return;
-    Fail("lost the API connection");
-  };
+    Fail(Lost("API"));
+  });
 }
 
 void Visitor::Greet() {

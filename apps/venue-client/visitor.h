@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "apps/venue-client/options.h"
 #include "client/network_client.h"
+#include "comm/logger.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -26,12 +28,37 @@ std::string Printable(std::string_view text);
 // Any thread: the client's own log lines come from its dispatcher threads.
 class Console {
  public:
+  explicit Console(std::FILE* out = stdout) : out_(out) {}
   void Line(std::string_view text);
 
  private:
+  std::FILE* const out_;
   std::mutex mutex_;  // keeps lines whole
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// The framework's log lines, written through the console so they are stamped like the rest. It
+// keeps the last error, which is what a connection lost to a fault of the stream died of (the
+// connection pump logs the fault, then drops the connection). Any thread.
+class FrameworkLog final : public Comm::LogAppender {
+ public:
+  explicit FrameworkLog(Console& console) : console_(console) {}
+
+  // Replaces the framework's own console appender.
+  std::string Signature() const override { return "Console"; }
+  void DispatchEvent(const Comm::LogEvent& event) override;
+  // The last error logged, in words (empty when there was none); forgotten once taken.
+  std::string TakeLastError();
+
+ private:
+  Console& console_;
+  std::mutex mutex_;
+  std::string lastError_;
+};
+
+// A framework error as the cause of a lost connection: framing faults in words, anything else as
+// it was logged.
+std::string CauseOf(std::string_view error);
 
 class Visitor : public Engine::Component {
  public:
@@ -42,7 +69,7 @@ class Visitor : public Engine::Component {
 
   // `stopRequested` is read each frame (a signal handler sets it).
   Visitor(ZuqgNetworkClient::NetworkClient& client, const ProgramOptions& options, Console& console,
-          const std::atomic<bool>& stopRequested);
+          FrameworkLog& frameworkLog, const std::atomic<bool>& stopRequested);
 
   // 0 after a clean run, 1 when signing in or entering the area failed or a connection was lost.
   int ExitStatus() const { return failed_ ? 1 : 0; }
@@ -60,6 +87,10 @@ class Visitor : public Engine::Component {
   Engine::Routine Visit();
   Engine::Routine Leave();
   void Fail(const std::string& line);
+  // "lost the API connection", with its cause when the framework logged one.
+  std::string Lost(std::string_view connection);
+  // A missing answer: the lost API connection when that is why, else "no answer".
+  std::string Describe(const ZuqgNetworkClient::Session::ResponsePtr& response);
   void Stop();
   void Walk();
   void WatchNearbyUsers();
@@ -71,6 +102,7 @@ class Visitor : public Engine::Component {
   const std::int32_t area_;
   const double runSeconds_;  // 0: no limit
   Console& console_;
+  FrameworkLog& frameworkLog_;
   const std::atomic<bool>& stopRequested_;
 
   Engine::RoutineHandle visit_;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "client/test_support.h"
+#include "comm/logger.h"
+#include "devserver/server.h"
+
 namespace Zuq::VenueClient {
 namespace {
 
@@ -23,6 +30,44 @@ TEST(VenueClientPrintableTest, ShowsControlCharactersAsEscapes) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.out;
+}
+
+// The venue-client's one-line reasons, against a server that breaks the API stream: the cause
+// is named, not only "no answer". The framework's own lines go through the same console.
+TEST(VisitorTest, AConnectionLostToAFramingFaultNamesItsCause) {
+  using Zuq::DevServer::Fault;
+  using Zuq::DevServer::Reply;
+  using Zuq::DevServer::Role;
+  Zuq::DevServer::ServerOptions serverOptions;
+  serverOptions.accounts = {ZuqgNetworkClient::testing::DefaultAccount()};
+  serverOptions.tick = std::chrono::milliseconds(0);
+  Zuq::DevServer::VenueServer server(serverOptions);
+  constexpr std::int16_t kEnterLobbySomewhere = 0x0006;
+  server.Script(Role::Api, kEnterLobbySomewhere, Reply{.fault = Fault::BadChecksum});
+
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    Console console(out);
+    auto frameworkLog = std::make_shared<FrameworkLog>(console);
+    Comm::Logger::AddAppender(frameworkLog);
+    ZuqgNetworkClient::testing::ClientWorld c(server);
+    ProgramOptions options;
+    std::atomic<bool> stop{false};
+    auto& visitor = c.world.CreateObject("Visitor").AddComponent<Visitor>(
+        c.client, options, console, *frameworkLog, stop);
+    EXPECT_TRUE(c.StepUntil([&] { return c.world.IsQuitRequested(); }));
+    EXPECT_EQ(visitor.ExitStatus(), 1);
+    Comm::Logger::ClearAppenders();
+  }
+  std::rewind(out);
+  std::string text;
+  for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) text += static_cast<char>(ch);
+  std::fclose(out);
+  EXPECT_NE(text.find("[Error] "), std::string::npos) << text;  // the framework's own line
+  EXPECT_NE(text.find(" lost the API connection: packet checksum mismatch\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("no answer"), std::string::npos) << text;
 }
 
 }  // namespace

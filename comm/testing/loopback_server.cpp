@@ -16,7 +16,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Listen(bool v6, int backlog, std::uint16_t& port) {
+int Remaining(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, Remaining(deadline)) == 1;
+}
+
+}  // namespace
+
+int ListenOnLoopback(bool v6, int backlog, std::uint16_t& port) {
   int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_storage storage{};
   socklen_t length;
@@ -41,20 +53,8 @@ int Listen(bool v6, int backlog, std::uint16_t& port) {
   return fd;
 }
 
-int Remaining(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-bool WaitReadable(int fd, Clock::time_point deadline) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, Remaining(deadline)) == 1;
-}
-
-}  // namespace
-
 LoopbackServer::LoopbackServer(bool v6) : v6_(v6) {
-  listener_ = Listen(v6, 8, port_);
+  listener_ = ListenOnLoopback(v6, 8, port_);
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -126,7 +126,7 @@ void LoopbackServer::Reset() {
 }
 
 StalledListener::StalledListener() {
-  listener_ = Listen(false, 0, port_);
+  listener_ = ListenOnLoopback(false, 0, port_);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port_);
@@ -151,7 +151,7 @@ StalledListener::~StalledListener() {
 
 std::uint16_t ClosedPort() {
   std::uint16_t port = 0;
-  int fd = Listen(false, 1, port);
+  int fd = ListenOnLoopback(false, 1, port);
   close(fd);  // nothing listens there now; a connect is refused
   return port;
 }

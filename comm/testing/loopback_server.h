@@ -56,6 +56,10 @@ class StalledListener {
   std::uint16_t port_ = 0;
 };
 
+// A listening socket on 127.0.0.1 (or ::1) at a free port, written to `port`; raises
+// std::runtime_error when it cannot listen.
+int ListenOnLoopback(bool v6, int backlog, std::uint16_t& port);
+
 // A loopback port with nothing listening on it.
 std::uint16_t ClosedPort();
 

@@ -1,8 +1,10 @@
 #include "comm/testing/test_pki.h"
 
 #include <openssl/err.h>
+#include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -14,20 +16,55 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + TakeOpenSslErrors());
 }
 
-void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
+void AddExtension(X509* certificate, X509* issuer, const std::string& name,
+                  const std::string& value) {
   X509V3_CTX context;
   X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+  X509_EXTENSION* extension = X509V3_EXT_nconf(nullptr, &context, name.c_str(), value.c_str());
   Check(extension != nullptr, "extension");
   X509_add_ext(certificate, extension, -1);
   X509_EXTENSION_free(extension);
+}
+
+EVP_PKEY* MakeKey(const std::string& spec) {
+  if (spec.starts_with("RSA:")) return EVP_RSA_gen(std::stoul(spec.substr(4)));
+  return EVP_EC_gen(spec.c_str());
+}
+
+// The extensions of the request in the order they are added: the usual ones of a CA or a leaf,
+// each replaced by the request's own of that name, then the request's others.
+std::vector<std::pair<std::string, std::string>> Extensions(const CertificateRequest& request) {
+  std::vector<std::pair<std::string, std::string>> list = {
+      {"subjectKeyIdentifier", "hash"},
+      {"authorityKeyIdentifier", "keyid"},
+  };
+  if (request.ca) {
+    list.emplace_back("basicConstraints", "critical,CA:TRUE");
+    list.emplace_back("keyUsage", "critical,keyCertSign,cRLSign");
+  } else {
+    list.emplace_back("basicConstraints", "critical,CA:FALSE");
+    list.emplace_back("keyUsage", "critical,digitalSignature");
+    list.emplace_back("extendedKeyUsage", request.serverAuth ? "serverAuth" : "clientAuth");
+  }
+  if (!request.subjectAltNames.empty()) {
+    list.emplace_back("subjectAltName", request.subjectAltNames);
+  }
+  for (const auto& [name, value] : request.extensions) {
+    auto held = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.first == name; });
+    if (held != list.end()) {
+      held->second = value;
+    } else {
+      list.emplace_back(name, value);
+    }
+  }
+  return list;
 }
 
 }  // namespace
 
 Identity Issue(const CertificateRequest& request, const Identity* issuer) {
   Identity made;
-  made.key.reset(EVP_EC_gen("P-256"), EVP_PKEY_free);
+  made.key.reset(MakeKey(request.key), EVP_PKEY_free);
   Check(made.key != nullptr, "key");
   made.certificate = AdoptCertificate(X509_new());
   X509* certificate = made.certificate.get();
@@ -46,22 +83,8 @@ Identity Issue(const CertificateRequest& request, const Identity* issuer) {
   X509* issuerCertificate = issuer ? issuer->certificate.get() : certificate;
   X509_set_issuer_name(certificate, X509_get_subject_name(issuerCertificate));
 
-  AddExtension(certificate, issuerCertificate, NID_subject_key_identifier, "hash");
-  AddExtension(certificate, issuerCertificate, NID_authority_key_identifier, "keyid");
-  if (request.ca) {
-    AddExtension(certificate, issuerCertificate, NID_basic_constraints, "critical,CA:TRUE");
-    AddExtension(certificate, issuerCertificate, NID_key_usage, "critical,keyCertSign,cRLSign");
-  } else {
-    AddExtension(certificate, issuerCertificate, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(certificate, issuerCertificate, NID_key_usage, "critical,digitalSignature");
-    if (request.serverAuth) {
-      AddExtension(certificate, issuerCertificate, NID_ext_key_usage, "serverAuth");
-    } else {
-      AddExtension(certificate, issuerCertificate, NID_ext_key_usage, "clientAuth");
-    }
-  }
-  if (!request.subjectAltNames.empty()) {
-    AddExtension(certificate, issuerCertificate, NID_subject_alt_name, request.subjectAltNames);
+  for (const auto& [extension, value] : Extensions(request)) {
+    if (!value.empty()) AddExtension(certificate, issuerCertificate, extension, value);
   }
   EVP_PKEY* signer = issuer ? issuer->key.get() : made.key.get();
   Check(X509_sign(certificate, signer, EVP_sha256()) > 0, "sign");

@@ -1,12 +1,13 @@
 #pragma once
 
 // Certificates made on the fly for tests: small EC keys, a CA, intermediates and leaves with the
-// extensions a real public key infrastructure gives them.
+// extensions a real public key infrastructure gives them, or with any of them changed.
 
 #include <openssl/evp.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/cert_store.h"
@@ -28,6 +29,16 @@ struct CertificateRequest {
     validUntilSeconds = untilSeconds;
     return *this;
   }
+  // An extension in OpenSSL's configuration form, in place of the one of that name the request
+  // would carry otherwise; an empty value leaves it out. `name` is OpenSSL's name
+  // ("basicConstraints", "nameConstraints") or a dotted object identifier, whose value is then
+  // raw, such as "critical,DER:05:00".
+  CertificateRequest& Extension(std::string name, std::string value) {
+    extensions.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+  // "P-256" (the default) or another curve name, or "RSA:<bits>".
+  CertificateRequest& Key(std::string spec) { return key = std::move(spec), *this; }
 
   std::string commonName;
   bool ca = false;                 // basic constraints CA and certificate-signing key usage
@@ -35,6 +46,8 @@ struct CertificateRequest {
   bool serverAuth = true;          // extended key usage serverAuth on a leaf
   long validFromSeconds = -3600;   // relative to now
   long validUntilSeconds = 86400;  // relative to now
+  std::vector<std::pair<std::string, std::string>> extensions;  // in place of the usual ones
+  std::string key = "P-256";
 };
 
 // Makes a key and a certificate signed by `issuer`, or self-signed when it is null.

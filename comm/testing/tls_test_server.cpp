@@ -15,6 +15,8 @@ TlsTestServer::TlsTestServer(Options options) : options_(std::move(options)) {
   // OpenSSL writes to the socket itself; a client that hung up must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   context_ = SSL_CTX_new(TLS_server_method());
+  // Tests serve weak certificates on purpose, for the client to refuse.
+  if (context_ != nullptr) SSL_CTX_set_security_level(context_, 0);
   if (context_ == nullptr ||
       SSL_CTX_use_certificate(context_, options_.leaf.certificate.get()) != 1 ||
       SSL_CTX_use_PrivateKey(context_, options_.leaf.key.get()) != 1) {

@@ -32,14 +32,19 @@ Zuq::Comm::Certificate CALoader::Parse(std::string_view base64Der) {
 }
 
 void CALoader::load() {
+  load(certs);
+}
+
+void CALoader::load(std::span<const std::string_view> texts) {
   using Zuq::Comm::CertStore;
-  for (std::string_view text : certs) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      Zuq::Comm::Certificate certificate = Parse(text);
+      Zuq::Comm::Certificate certificate = Parse(texts[i]);
       if (CertStore::Certificates().Contains(certificate.get())) continue;
       CertStore::Add(std::move(certificate));
     } catch (const std::exception& e) {
-      Zuq::Comm::Logger::Error(std::string("証明書の追加に失敗しました: ") + e.what());
+      Zuq::Comm::Logger::Error(std::string("証明書の追加に失敗しました: ") + "certificate " +
+                               std::to_string(i) + ": " + e.what());
     }
   }
 }

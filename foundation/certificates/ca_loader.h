@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "comm/cert_store.h"
@@ -26,6 +27,9 @@ class CALoader {
   // Adds every built-in certificate that the store does not hold yet; calling it again adds
   // nothing. A certificate that fails is logged and the others are still added.
   static void load();
+  // The same for the given texts (the built-in ones, for `load`); a failure is logged with the
+  // text's index.
+  static void load(std::span<const std::string_view> texts);
 
   // Decodes one Base64 DER text into a certificate; raises Zuq::Comm::CertificateError.
   static Zuq::Comm::Certificate Parse(std::string_view base64Der);

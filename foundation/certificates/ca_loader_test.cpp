@@ -5,6 +5,8 @@
 
 #include "comm/cert_store.h"
 #include "comm/certificate_validator.h"
+#include "comm/testing/log_capture.h"
+#include "comm/testing/test_pki.h"
 
 namespace Util {
 namespace {
@@ -102,6 +104,34 @@ TEST(CALoaderTest, TheBuiltInCertificatesAnchorTheirIntermediates) {
   EXPECT_TRUE(pinned.Validate({held(4)}));
   EXPECT_FALSE(lower.Validate({held(4)}));
   EXPECT_FALSE(pinned.Validate({held(6)}));
+}
+
+std::string Base64Der(const Certificate& certificate) {
+  std::vector<std::uint8_t> der = Zuq::Comm::CertificateDer(certificate.get());
+  std::string text(4 * ((der.size() + 2) / 3), '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der.data(),
+                  static_cast<int>(der.size()));
+  return text;
+}
+
+TEST(CALoaderTest, ACertificateThatDoesNotParseIsLoggedWithItsIndexAndTheOthersStillLoad) {
+  using Zuq::Comm::Testing::CertificateRequest;
+  Zuq::Comm::Testing::LogCapture log;
+  std::vector<Certificate> made;
+  std::vector<std::string> texts;
+  for (const char* name : {"First loaded", "Corrupted", "Last loaded"}) {
+    made.push_back(Zuq::Comm::Testing::Issue(CertificateRequest(name).Ca(), nullptr).certificate);
+    texts.push_back(Base64Der(made.back()));
+  }
+  texts[1].replace(8, 8, "AAAAAAAA");  // the DER header no longer holds a certificate
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+
+  CALoader::load(views);
+  EXPECT_TRUE(CertStore::Certificates().Contains(made[0].get()));
+  EXPECT_FALSE(CertStore::Certificates().Contains(made[1].get()));
+  EXPECT_TRUE(CertStore::Certificates().Contains(made[2].get()));
+  EXPECT_EQ(log.CountErrors("証明書の追加に失敗しました: certificate 1: "), 1) << log.Text();
+  EXPECT_EQ(log.CountErrors(), 1) << log.Text();
 }
 
 }  // namespace

@@ -157,6 +157,13 @@ const T& As(const ::Zuq::Comm::Response& r) {
 const FrameCase kFrameCases[] = {
     {"FailedAreaListReadsNoList", "02 00 07 00 00 00 00 00 00 00 01 00  81 01 00 00 00",
      "GetAreaListErrorResponse", 12, nullptr},
+    // The status is signed: every status but 0 is a failure, the negative ones too.
+    {"StatusMinusOneIsTheTwin",
+     "02 00 07 00 00 00 00 00 00 00 FF FF  81 05 00 00 00 0A 00 00 00 32 00 00 00",
+     "GetAreaListErrorResponse", 12, [](const auto& r) { EXPECT_EQ(r.ResultStatus(), -1); }},
+    {"Status0x8000IsTheTwin",
+     "02 00 07 00 00 00 00 00 00 00 00 80  81 05 00 00 00 0A 00 00 00 32 00 00 00",
+     "GetAreaListErrorResponse", 12, [](const auto& r) { EXPECT_EQ(r.ResultStatus(), -32768); }},
     {"AreaListWithStatusZeroReadsItsList",
      "02 00 07 00 00 00 00 00 00 00 00 00  81 05 00 00 00 0A 00 00 00 32 00 00 00",
      "GetAreaListResponse", 25,

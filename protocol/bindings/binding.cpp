@@ -112,9 +112,10 @@ std::shared_ptr<Comm::Tcp> BindingCore::StartConnection(
     if (useSsl_) {
       auto adapter = Comm::TlsClientAdapter::Create();
       if (validator_) adapter->SetValidator(validator_);
+      // The name the certificate must be for: the host name, or the address without its port.
       adapter->SetServerName(std::holds_alternative<std::string>(target)
                                  ? std::get<std::string>(target)
-                                 : std::get<Comm::IPEndPoint>(target).ToString());
+                                 : std::get<Comm::IPEndPoint>(target).Address());
       tcp->SetDelegate(adapter);
     }
     onConnected_ = std::move(onConnected);

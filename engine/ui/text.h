@@ -1,0 +1,20 @@
+#pragma once
+
+// A UI text widget: the text it shows. Rendering is not modelled; layers above set and read it.
+
+#include <string>
+
+#include "engine/component.h"
+
+namespace Zuq::Engine {
+
+class Text : public Component {
+ public:
+  const std::string& text() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace Zuq::Engine
