@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "bench/measure.h"
 #include "comm/actor.h"
 
 namespace Zuq::Comm {
@@ -20,6 +21,7 @@ void BM_LockedDequePushPop(benchmark::State& state) {
   std::mutex lock;
   std::deque<std::pair<ActorRefPtr, Msg>> q;
   const Msg msg = std::make_shared<Ping>();
+  Zuq::Bench::AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     {
       std::lock_guard g(lock);
@@ -36,6 +38,7 @@ BENCHMARK(BM_LockedDequePushPop);
 void BM_TellAndPeek(benchmark::State& state) {
   ContextActorRef context;
   const Msg msg = std::make_shared<Ping>();
+  Zuq::Bench::AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     context.Tell(nullptr, msg);
     benchmark::DoNotOptimize(context.Peek());
@@ -59,6 +62,7 @@ void BM_TellRunningActor(benchmark::State& state) {
     done.notify_one();
     return Matched::Success;
   });
+  Zuq::Bench::AllocationsPerOperation allocations(state);
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) actor->Tell(nullptr, msg);
     std::unique_lock g(lock);

@@ -1,5 +1,6 @@
 // Cost of one real-time frame holding the most users a frame can carry (176 in 5000 bytes): reading
-// the nearby users out of it, then updating the network views from them on the main thread. Each
+// it, then updating the network views from its users on the main thread, with users coming and
+// going or not. Each
 // figure stands beside a memcpy of the same frame bytes (counter "x_memcpy").
 #include <benchmark/benchmark.h>
 
@@ -8,19 +9,16 @@
 
 #include "bench/measure.h"
 #include "client/network_client.h"
-#include "client/rt_session.h"
 #include "comm/byte_string.h"
-#include "comm/byte_string_reader.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "protocol/multi/frame.h"
 
 namespace {
 
 namespace M = Zuqg::Protocol::Multi;
 using Zuq::Bench::Measure;
 using Zuq::Comm::IO::ByteString;
-using Zuq::Comm::IO::ByteStringReader;
-using ZuqgNetworkClient::InternalApi::RtPacketProcessor;
 
 constexpr int kUsers = 176;
 
@@ -50,27 +48,21 @@ ByteString Frame(std::int64_t firstUid) {
   return ByteString::CopyOf(bytes);  // one chunk, as the connection hands a frame over
 }
 
-// The frame after its state byte, command id and request id.
-RtPacketProcessor::Positions Read(const ByteString& frame) {
-  ByteStringReader reader(frame);
-  reader.ReadByte();
-  reader.ReadShortLE();
-  reader.ReadLongLE();
-  return RtPacketProcessor::ReadPositions(reader, {0, 0, 0});
-}
-
 // The client with its main-thread view update reachable from here.
 class Client final : public ZuqgNetworkClient::NetworkClient {
  public:
   using NetworkClientCommon::ApplyPositions;
 };
 
+// Read the way the real-time session reads each frame: into one record, reused.
 void BM_ReadRtFrame176(benchmark::State& state) {
   const ByteString frame = Frame(1000);
+  M::FrameRecord record;
   Measure(state, frame.Length(), [&] {
-    auto positions = Read(frame);
-    benchmark::DoNotOptimize(positions);
+    record.Read(frame, true, {0, 0, 0});
+    benchmark::DoNotOptimize(record.Users.data());
   });
+  if (record.Users.size() != kUsers) state.SkipWithError("users lost");
 }
 BENCHMARK(BM_ReadRtFrame176);
 
@@ -79,23 +71,32 @@ void BM_ReadAndApplyRtFrame176(benchmark::State& state) {
   const ByteString frame = Frame(1000);
   Zuq::Engine::World world{Zuq::Engine::WorldOptions{}};
   Client& client = world.CreateObject("Network").AddComponent<Client>();
-  client.ApplyPositions(*Read(frame).Users);
-  Measure(state, frame.Length(), [&] { client.ApplyPositions(std::move(*Read(frame).Users)); });
+  M::FrameRecord record;
+  record.Read(frame, true, {0, 0, 0});
+  client.ApplyPositions(record.Users);
+  Measure(state, frame.Length(), [&] {
+    record.Read(frame, true, {0, 0, 0});
+    client.ApplyPositions(record.Users);
+  });
   if (client.OthersUserIdList().size() != kUsers) state.SkipWithError("views lost");
 }
 BENCHMARK(BM_ReadAndApplyRtFrame176);
 
-// Two disjoint sets of 176 users in turn: every frame drops 176 views and makes 176.
+// Frames of two sets of 176 users in turn, `state.range(0)` users apart: every frame drops that
+// many views and makes as many (all 176 when the sets are disjoint).
 void BM_ReadAndApplyRtFrame176Churn(benchmark::State& state) {
-  const ByteString frames[2] = {Frame(1000), Frame(2000)};
+  const ByteString frames[2] = {Frame(1000), Frame(1000 + state.range(0))};
   Zuq::Engine::World world{Zuq::Engine::WorldOptions{}};
   Client& client = world.CreateObject("Network").AddComponent<Client>();
+  M::FrameRecord record;
   std::size_t next = 0;
   Measure(state, frames[0].Length(), [&] {
-    client.ApplyPositions(std::move(*Read(frames[next]).Users));
+    record.Read(frames[next], true, {0, 0, 0});
+    client.ApplyPositions(record.Users);
     next ^= 1;
   });
+  if (client.OthersUserIdList().size() != kUsers) state.SkipWithError("views lost");
 }
-BENCHMARK(BM_ReadAndApplyRtFrame176Churn);
+BENCHMARK(BM_ReadAndApplyRtFrame176Churn)->Arg(20)->Arg(kUsers);
 
 }  // namespace

@@ -46,17 +46,52 @@ void BM_VLongEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_VLongEncode);
 
+// The yardstick of VLong decoding: a plain loop over a pointer into contiguous bytes, one byte at
+// a time, with no reader and no checks beyond the end of the buffer.
+std::int64_t PlainVLongSum(const std::uint8_t* at, const std::uint8_t* end) {
+  std::int64_t sum = 0;
+  while (at < end) {
+    const std::uint8_t first = *at++;
+    std::uint64_t m = first & 0x3F;
+    if (!(first & 0x80)) {
+      for (int shift = 6, k = 1; at < end && k < 10; shift += 7, ++k) {
+        const std::uint8_t b = *at++;
+        m |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (b & 0x80) break;
+      }
+    }
+    sum += static_cast<std::int64_t>(first & 0x40 ? ~m : m);
+  }
+  return sum;
+}
+
+// Ours through a reader over one received chunk, beside the plain loop over the same bytes in
+// the same run: "x_pointer_loop" is our time over the loop's.
 void BM_VLongDecode(benchmark::State& state) {
   auto values = SampleValues();
   ByteString wire;
   for (auto v : values) wire.Add(VLong(v).ToByteString());
   ByteString flat(wire.ToArray());  // one chunk, as a received piece is
-  Measure(state, flat.Length(), [&] {
+  std::int64_t expected = 0;
+  for (auto v : values) expected += v;
+  std::int64_t sum = 0;
+  const double ours = Measure(state, flat.Length(), [&] {
     ByteStringReader reader(flat);
-    std::int64_t sum = 0;
+    sum = 0;
     while (auto v = VLong::TryRead(reader)) sum += *v;
     benchmark::DoNotOptimize(sum);
   });
+  const auto bytes = flat.Parts().front().View();
+  std::int64_t plainSum = 0;
+  const auto plainStart = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    benchmark::DoNotOptimize(bytes.data());
+    plainSum = PlainVLongSum(bytes.data(), bytes.data() + bytes.size());
+    benchmark::DoNotOptimize(plainSum);
+  }
+  const std::chrono::duration<double> plain = std::chrono::steady_clock::now() - plainStart;
+  if (sum != expected || plainSum != expected) state.SkipWithError("wrong values");
+  state.counters["x_pointer_loop"] = plain.count() > 0 ? ours / plain.count() : 0;
 }
 BENCHMARK(BM_VLongDecode);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/measure.h"
 #include "engine/world.h"
 
 using namespace Zuq::Engine;
@@ -40,10 +41,14 @@ struct PlainTicker : PlainBase {
 
 template <class Body, class Baseline>
 void MeasureAgainst(benchmark::State& state, Body&& body, Baseline&& baseline) {
+  std::chrono::duration<double> ours{};
+  {
+    Zuq::Bench::AllocationsPerOperation allocations(state);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    ours = std::chrono::steady_clock::now() - start;
+  }
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
-  start = std::chrono::steady_clock::now();
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) baseline();
   std::chrono::duration<double> base = std::chrono::steady_clock::now() - start;
   state.counters["x_baseline"] = base.count() > 0 ? ours.count() / base.count() : 0;

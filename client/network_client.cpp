@@ -24,10 +24,10 @@ NetworkClientCommon::NetworkClientCommon(NetworkClientOptions options)
   // Position updates and the loss are both queued from the real-time dispatcher thread, so a
   // connection's updates are always handled before its loss.
   std::weak_ptr<util::CallbackQueue> queue = shared_->queue;
-  shared_->rt->OnPosUpdate = [queue, this](std::int16_t, std::vector<UserPosition> users) {
+  shared_->rt->OnPosUpdate = [queue, this](std::int16_t,
+                                           std::vector<Zuqg::Protocol::Multi::FrameUser> users) {
     if (auto target = queue.lock()) {
-      target->Post(
-          [this, users = std::move(users)]() mutable { ApplyPositions(std::move(users)); });
+      target->Post([this, users = std::move(users)] { ApplyPositions(users); });
     }
   };
   shared_->Player()->OnAttached(this);
@@ -59,47 +59,25 @@ void NetworkClientCommon::OnDestroyed() {
 }
 
 NetworkView* NetworkClientCommon::GetNetworkView(std::int64_t userId) const {
-  const auto found = networkViews_.find(userId);
-  return found == networkViews_.end() ? nullptr : found->second.get();
+  return networkViews_.Find(userId);
 }
 
 std::vector<std::int64_t> NetworkClientCommon::OthersUserIdList() const {
   std::vector<std::int64_t> ids;
-  ids.reserve(networkViews_.size());
-  for (const auto& entry : networkViews_) ids.push_back(entry.first);
+  ids.reserve(networkViews_.InOrder().size());
+  for (const auto& view : networkViews_.InOrder()) ids.push_back(view->UserId());
   return ids;
 }
 
 // A frame holds the full set of nearby users: known ones are updated, new ones get a view that
 // is announced, and those missing lose theirs.
-void NetworkClientCommon::ApplyPositions(std::vector<UserPosition> users) {
-  std::map<std::int64_t, bool> left;
-  for (const auto& entry : networkViews_) left.emplace(entry.first, true);
-  for (auto& user : users) {
-    const std::int64_t uid = user.Uid;
-    if (auto found = networkViews_.find(uid); found != networkViews_.end()) {
-      found->second->Update(std::move(user));
-      left.erase(uid);
-      continue;
-    }
-    auto view = std::make_unique<NetworkViewInternal>(this, std::move(user));
-    NetworkViewInternal& made = *view;
-    networkViews_.emplace(uid, std::move(view));
-    OnNetworkViewCreated.Raise(made);
-  }
-  for (const auto& entry : left) {
-    auto found = networkViews_.find(entry.first);
-    std::unique_ptr<NetworkViewInternal> view = std::move(found->second);
-    networkViews_.erase(found);
-    view->Deactivate();
-  }
+void NetworkClientCommon::ApplyPositions(std::span<const Zuqg::Protocol::Multi::FrameUser> users) {
+  networkViews_.Apply(users, [this](NetworkView& made) { OnNetworkViewCreated.Raise(made); });
 }
 
 void NetworkClientCommon::InvokeOnRtDisconnected() {
   shared_->Player()->OnDeactivated();
-  auto views = std::move(networkViews_);
-  networkViews_.clear();
-  for (auto& entry : views) entry.second->Deactivate();
+  networkViews_.DeactivateAll();
   OnRtDisconnected.Raise();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -24,6 +25,7 @@
 #include "client/login_sequence.h"
 #include "client/network_client_operations.h"
 #include "client/network_player.h"
+#include "client/network_view_set.h"
 #include "client/rt_session.h"
 #include "client/sequence_outcome.h"
 #include "client/session_forms.h"
@@ -61,48 +63,6 @@ struct SpareLoginForms : NoSpareLoginForms ZUQ_LOGIN_OPERATIONS(ZQ_SPARE_LOGIN_B
 #undef ZQ_SPARE_LOGIN_BASE
 
 }  // namespace detail
-
-// A live, read-only range over the client's views, in user id order (main thread).
-class NetworkViewList {
- public:
-  using Map = std::map<std::int64_t, std::unique_ptr<NetworkViewInternal>>;
-
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = NetworkView;
-    using difference_type = std::ptrdiff_t;
-    using pointer = NetworkView*;
-    using reference = NetworkView&;
-
-    iterator() = default;
-    explicit iterator(Map::const_iterator at) : at_(at) {}
-    NetworkView& operator*() const { return *at_->second; }
-    NetworkView* operator->() const { return at_->second.get(); }
-    iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const iterator& other) const { return at_ == other.at_; }
-
-   private:
-    Map::const_iterator at_;
-  };
-
-  explicit NetworkViewList(const Map& views) : views_(&views) {}
-  iterator begin() const { return iterator(views_->begin()); }
-  iterator end() const { return iterator(views_->end()); }
-  std::size_t size() const { return views_->size(); }
-  bool empty() const { return views_->empty(); }
-
- private:
-  const Map* views_;
-};
 
 // The part of the network client that is not about the API server: connection settings, the
 // main-thread queue, the server clock and the routine runner.
@@ -273,7 +233,7 @@ class NetworkClientCommon : public Zuq::Engine::Component,
 
   // Main thread.
   void SetNetworkClock(std::int64_t serverTimeMs);
-  void ApplyPositions(std::vector<Zuqg::Protocol::Multi::UserPosition> users);
+  void ApplyPositions(std::span<const Zuqg::Protocol::Multi::FrameUser> users);
   void InvokeOnRtDisconnected();
 
   const NetworkClientOptions options_;
@@ -283,7 +243,7 @@ class NetworkClientCommon : public Zuq::Engine::Component,
   std::shared_ptr<InternalApi::LoginAPI> loginApi_;
   std::optional<CustomClock> networkClock_;
   util::RoutineRunner routineRunner_;
-  NetworkViewList::Map networkViews_;  // main thread
+  NetworkViewSet networkViews_{this};  // main thread
   std::shared_ptr<Zuq::Comm::TimerService> timers_;
 };
 

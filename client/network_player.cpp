@@ -103,9 +103,36 @@ void NetworkView::OnUpdateDefault(NetworkView& view) {
       Zuq::Engine::Vec3{0, static_cast<float>(view.Direction()) / 16.0f, 0});
 }
 
+NetworkViewInternal::NetworkViewInternal(NetworkClientCommon* client, const FrameUser& first)
+    : NetworkView(client, UserPosition{}) {
+  Store(first);
+}
+
+void NetworkViewInternal::Store(const FrameUser& user) {
+  userPosition_.Uid = user.Uid;
+  userPosition_.Position = user.Position;
+  userPosition_.Direction = user.Direction;
+  userPosition_.UserState = user.UserState;
+  userPosition_.ExParam.assign(user.ExParam.begin(), user.ExParam.end());  // keeps its capacity
+}
+
+void NetworkViewInternal::RunOnUpdate() {
+  using Default = void (*)(NetworkView&);
+  if (const Default* f = OnUpdate.target<Default>(); f && *f == &NetworkView::OnUpdateDefault) {
+    OnUpdateDefault(*this);
+  } else if (OnUpdate) {
+    OnUpdate(*this);
+  }
+}
+
 void NetworkViewInternal::Update(UserPosition userPosition) {
   userPosition_ = std::move(userPosition);
-  if (OnUpdate) OnUpdate(*this);
+  RunOnUpdate();
+}
+
+void NetworkViewInternal::Update(const FrameUser& user) {
+  Store(user);
+  RunOnUpdate();
 }
 
 void NetworkViewInternal::Deactivate() {

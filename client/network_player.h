@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "protocol/multi/frame.h"
 #include "protocol/multi/multi.h"
 
 namespace Zuq::Engine {
@@ -173,10 +174,27 @@ class NetworkView : public NetworkAttachment {
 // The view as the client drives it.
 class NetworkViewInternal final : public NetworkView {
  public:
+  using FrameUser = Zuqg::Protocol::Multi::FrameUser;
+
   using NetworkView::NetworkView;
+  NetworkViewInternal(NetworkClientCommon* client, const FrameUser& first);
+
+  // Stores the position, then runs OnUpdate (OnUpdateDefault directly while it is the one set).
   void Update(UserPosition userPosition);
+  void Update(const FrameUser& user);
+  // Stores the position alone, into the storage the view already has.
+  void Store(const FrameUser& user);
   // Inactive (OnDeactivated when it was active), then OnDeactivated once more.
   void Deactivate();
+
+  // The number of the last frame that held the user (the client's view set).
+  std::uint64_t Stamp() const { return stamp_; }
+  void Stamp(std::uint64_t stamp) { stamp_ = stamp; }
+
+ private:
+  void RunOnUpdate();
+
+  std::uint64_t stamp_ = 0;
 };
 
 }  // namespace ZuqgNetworkClient

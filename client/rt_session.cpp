@@ -1,6 +1,5 @@
 #include "client/rt_session.h"
 
-#include <exception>
 #include <utility>
 
 #include "client/util/logger.h"
@@ -16,8 +15,8 @@ namespace {
 
 constexpr std::int32_t kParseErrorLevel = 19;
 
-// The 40-byte upstream packet: the IdolRequest header, then the own position, encoded before it
-// is handed over so that an encoding error reaches the ticking thread.
+// The 40-byte upstream packet: the IdolRequest header, then the own position's wire form as it
+// was encoded when the position was built.
 class PositionRequest final : public Zuq::Comm::Request {
  public:
   PositionRequest(std::int64_t id, ByteString position)
@@ -32,10 +31,6 @@ class PositionRequest final : public Zuq::Comm::Request {
 M::Float3 Plus(const M::Float3& a, const M::Float3& b) {
   return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
 }
-M::Float3 Minus(const M::Float3& a, const M::Float3& b) {
-  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
-
 void LogParseError(const std::string& text) {
   if (Zuqg::ZuqLog::WriteLog) Zuqg::ZuqLog::WriteLog(kParseErrorLevel, text);
 }
@@ -100,13 +95,14 @@ std::int16_t RtPacketProcessor::BuildMyPositionLocked(const Float3& position,
   next.Timestamp = counter;
   next.State = ServerState();
   next.ExParam = exParam;
-  next.ToByteString();  // "Array size too short" before anything changes
+  ByteString bytes = next.ToByteString();  // "Array size too short" before anything changes
   myPosition_ = std::move(next);
+  myPositionBytes_ = std::move(bytes);
   return counter;
 }
 
 void RtPacketProcessor::SendMyPositionLocked() {
-  SendInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), myPosition_.ToByteString()));
+  SendInsideLock(std::make_shared<PositionRequest>(IssueTaskId(), myPositionBytes_));
 }
 
 // A new link starts from the zero position with counter 0, whatever an earlier room left behind.
@@ -143,41 +139,13 @@ void RtPacketProcessor::OnDisconnectedInternal() {
   isRtActive_.store(false, std::memory_order_release);
 }
 
-RtPacketProcessor::Positions RtPacketProcessor::ReadPositions(ByteStringReader& reader,
-                                                              const Float3& offset) {
-  Positions positions;
-  positions.ServerFrame = reader.ReadShortLE();
-  const M::PlayerPosition own = M::PlayerPosition::Read(reader);
-  if (reader.Length() == 0) return positions;
-  const M::Float3 origin = Minus(own.Position, offset);
-  const std::uint8_t count = reader.ReadByte();
-  std::vector<UserPosition> users;
-  users.reserve(count);
-  for (std::uint8_t i = 0; i < count; ++i) {
-    auto rel = M::RelativeUserPosition::Read(reader);
-    UserPosition user;
-    user.Uid = rel.Uid;
-    user.Position = Plus(origin, M::Float3{M::UnpackFloatFromShort(rel.Position.X),
-                                           M::UnpackFloatFromShort(rel.Position.Y),
-                                           M::UnpackFloatFromShort(rel.Position.Z)});
-    user.Direction = rel.Direction;
-    user.UserState = rel.UserState;
-    user.ExParam = std::move(rel.ExParam);
-    users.push_back(std::move(user));
-  }
-  positions.Users = std::move(users);
-  return positions;
-}
-
 Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& response) {
-  const auto frame = std::dynamic_pointer_cast<const Zuqg::RtInnerResponse>(response);
-  if (!frame) return nullptr;
+  const auto* bytes = dynamic_cast<const Zuqg::RtInnerResponse*>(response.get());
+  if (!bytes) return nullptr;
   const bool wasActive = IsRtActive();
-  Callback taskCallback;
-  std::function<void()> positionUpdate;
-  try {
-    ByteStringReader reader(frame->Bytes);
-    const std::uint8_t state = reader.ReadByte();
+  frame_.Read(bytes->Bytes, wasActive, positionOffset_);
+  if (frame_.HasState) {
+    const std::uint8_t state = frame_.State;
     serverState_.store(state, std::memory_order_release);
     if (IsZeroPositionForced()) {
       if (state == M::ServerState::Running || state == M::ServerState::PrivateSpace) {
@@ -186,39 +154,24 @@ Session::Callback RtPacketProcessor::GetNotificationCallback(const ResponsePtr& 
         waitingCounter_ = 0;
       }
     }
-    ResponsePtr inner;
-    {
-      ByteStringReader peek(frame->Bytes);
-      peek.ReadByte();
-      if (peek.ReadShortLE() == 0) {
-        reader.ReadShortLE();
-        inner = M::IdolResponse::Make(reader.ReadLongLE(), 0);
-      } else {
-        // The decoder reads the command id itself; the frame goes on from where it stops.
-        ByteStringReader body(frame->Bytes);
-        body.ReadByte();
-        auto decoded = multiProtocolDecoder_.DecodeResponse(body);
-        if (decoded.NonEmpty()) inner = decoded.Get();
-        reader = std::move(body);
-      }
-    }
-    if (auto hello = std::dynamic_pointer_cast<const M::HelloResponse>(inner)) {
-      if (hello->ResultStatus() == 0 && !wasActive) ActivateLocked();
-    }
-    if (inner) taskCallback = GetResponseCallback(inner);
-    if (wasActive) {
-      Positions positions = ReadPositions(reader, positionOffset_);
-      if (positions.Users) {
-        positionUpdate = [this, serverFrame = positions.ServerFrame,
-                          users = std::move(*positions.Users)]() mutable {
-          if (OnPosUpdate) OnPosUpdate(serverFrame, std::move(users));
-        };
-      }
-    }
-  } catch (const std::exception& error) {
-    // A frame cut short loses its position update, and only that.
-    LogParseError(error.what());
   }
+  ResponsePtr inner;
+  if (frame_.Inner == M::FrameRecord::InnerKind::Idol) {
+    inner = M::IdolResponse::Make(frame_.RequestId, 0);
+  } else if (frame_.Inner == M::FrameRecord::InnerKind::Hello) {
+    if (frame_.ResultStatus == 0 && !wasActive) ActivateLocked();
+    inner = M::HelloResponse::Make(frame_.RequestId, frame_.ResultStatus);
+  }
+  Callback taskCallback = inner ? GetResponseCallback(inner) : nullptr;
+  std::function<void()> positionUpdate;
+  if (frame_.HasUsers) {
+    positionUpdate = [this, serverFrame = frame_.ServerFrame,
+                      users = std::move(frame_.Users)]() mutable {
+      if (OnPosUpdate) OnPosUpdate(serverFrame, std::move(users));
+    };
+  }
+  // A frame cut short loses what was not read whole, its position update first of all.
+  if (frame_.Error) LogParseError(frame_.Error);
   if (!taskCallback && !positionUpdate) return nullptr;
   return [taskCallback = std::move(taskCallback), positionUpdate = std::move(positionUpdate)] {
     if (taskCallback) taskCallback();

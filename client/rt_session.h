@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/sequence_outcome.h"
 #include "client/session.h"
+#include "protocol/multi/frame.h"
 #include "protocol/multi/multi.h"
 
 namespace ZuqgNetworkClient::InternalApi {
@@ -25,8 +25,9 @@ namespace ZuqgNetworkClient::InternalApi {
 class RtPacketProcessor final : public Session {
  public:
   using Float3 = Zuqg::Protocol::Multi::Float3;
-  using UserPosition = Zuqg::Protocol::Multi::UserPosition;
-  using PosUpdate = std::function<void(std::int16_t serverFrame, std::vector<UserPosition>)>;
+  using FrameUser = Zuqg::Protocol::Multi::FrameUser;
+  // The nearby users of one frame at absolute positions in the local frame, in frame order.
+  using PosUpdate = std::function<void(std::int16_t serverFrame, std::vector<FrameUser>)>;
 
   static constexpr std::int32_t WaitingCounterInitial = 2;
   // The position sent while the zero-position lock holds.
@@ -61,16 +62,6 @@ class RtPacketProcessor final : public Session {
   std::int16_t SetMyPosition(const Float3& position, std::int16_t direction, std::int16_t userState,
                              const std::vector<std::uint8_t>& exParam);
 
-  // What an active session's frame holds after its inner response: the server frame number,
-  // the own position as the server holds it, then the nearby users, placed in the local frame
-  // (the origin is the server's copy of the own position less `offset`). No users when the frame
-  // ends right after the own position; throws when it ends anywhere else before it is complete.
-  struct Positions {
-    std::int16_t ServerFrame = 0;
-    std::optional<std::vector<UserPosition>> Users;
-  };
-  static Positions ReadPositions(Zuq::Comm::IO::ByteStringReader& reader, const Float3& offset);
-
   Float3 PositionOffset() const;
   void PositionOffset(const Float3& offset);
   bool IsZeroPositionForced() const;
@@ -92,10 +83,11 @@ class RtPacketProcessor final : public Session {
   void SendMyPositionLocked();
   void ActivateLocked();
 
-  Zuqg::Protocol::Multi::MultiProtocolDecoder multiProtocolDecoder_;
   // Under the lock:
+  Zuqg::Protocol::Multi::FrameRecord frame_;  // the frame being parsed, reused
   std::int16_t positionTimeStamp_ = 0;
   Zuqg::Protocol::Multi::PlayerPosition myPosition_;
+  Zuq::Comm::IO::ByteString myPositionBytes_;  // its wire form, encoded once when it is built
   Float3 positionOffset_;
   std::int32_t waitingCounter_ = 0;
   // Also set without the lock by their setters:

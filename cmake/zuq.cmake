@@ -7,6 +7,12 @@ target_compile_options(zuq_options INTERFACE -Wall -Wextra -Wpedantic)
 if(ZUQ_WERROR)
   target_compile_options(zuq_options INTERFACE -Werror)
 endif()
+# At -O3 GCC inlines enough of libstdc++'s string code to raise -Wrestrict and
+# -Wmaybe-uninitialized on code that neither overlaps nor reads uninitialised bytes (string
+# concatenation, short-string assignment). Both stay on in the -O2 presets, where they are reliable.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  target_compile_options(zuq_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
+endif()
 
 if(ZUQ_SANITIZE STREQUAL "address")
   set(_zuq_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -85,7 +91,7 @@ endfunction()
 # A Google Benchmark program under bench/; built with the project, run by hand.
 function(zuq_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/allocation_count.cpp)
   target_link_libraries(${name} PRIVATE zuq_options ${ARG_DEPS} benchmark::benchmark
                                         benchmark::benchmark_main)
 endfunction()

@@ -73,6 +73,16 @@ class ByteString {
   // One slice over a copy of `bytes`.
   static ByteString CopyOf(std::span<const std::uint8_t> bytes);
   static ByteString CopyOf(std::string_view bytes);
+  // One slice of `size` bytes that `fill` writes, given them as a std::span<std::uint8_t>: one
+  // allocation, no zeroing and no copy.
+  template <class Fill>
+  static ByteString Written(std::size_t size, Fill&& fill) {
+    auto chunk = std::make_shared_for_overwrite<std::uint8_t[]>(size);
+    fill(std::span<std::uint8_t>(chunk.get(), size));
+    ByteString out;
+    out.AddPart(PartBytes(std::move(chunk), size));
+    return out;
+  }
 
   std::size_t Length() const { return length_; }
   bool IsEmpty() const { return length_ == 0; }

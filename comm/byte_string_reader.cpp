@@ -9,7 +9,9 @@
 
 namespace Zuq::Comm::IO {
 
-ByteStringReader::ByteStringReader(ByteString bytes) : bytes_(std::move(bytes)) {}
+ByteStringReader::ByteStringReader(ByteString bytes) : bytes_(std::move(bytes)) {
+  Seek(0);
+}
 
 void ByteStringReader::Seek(std::size_t position) {
   if (position < partStart_) {
@@ -22,10 +24,23 @@ void ByteStringReader::Seek(std::size_t position) {
     ++part_;
   }
   position_ = position;
+  if (part_ < parts.size()) {
+    const auto view = parts[part_].View();
+    at_ = view.data() + (position - partStart_);
+    sliceEnd_ = view.data() + view.size();
+  } else {
+    at_ = sliceEnd_ = nullptr;
+  }
 }
 
 template <std::size_t N>
 void ByteStringReader::ReadRaw(std::uint8_t (&out)[N]) {
+  if (static_cast<std::size_t>(sliceEnd_ - at_) >= N) {
+    std::memcpy(out, at_, N);
+    at_ += N;
+    position_ += N;
+    return;
+  }
   if (Length() < N) throw OutOfRangeError("read past the end of the byte string");
   Seek(position_);  // settle on the slice holding the position (skips empty slices)
   auto parts = bytes_.Parts();
@@ -117,9 +132,9 @@ void ByteStringReader::Rewind(std::size_t l) {
 void ByteStringReader::Initialize() {
   if (position_ == 0) return;
   bytes_ = bytes_.Drop(position_);
-  position_ = 0;
   part_ = 0;
   partStart_ = 0;
+  Seek(0);
 }
 
 }  // namespace Zuq::Comm::IO

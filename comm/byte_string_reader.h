@@ -31,18 +31,12 @@ class ByteStringReader {
   }
   // The next byte, or none at the end (the position then stays put).
   std::optional<std::uint8_t> TryReadByte() {
-    auto parts = bytes_.Parts();
-    while (part_ < parts.size()) {
-      auto view = parts[part_].View();
-      std::size_t offset = position_ - partStart_;
-      if (offset < view.size()) {
-        ++position_;
-        return view[offset];
-      }
-      partStart_ += view.size();
-      ++part_;
+    if (at_ == sliceEnd_) {
+      Seek(position_);  // on to the next slice, if there is one
+      if (at_ == sliceEnd_) return std::nullopt;
     }
-    return std::nullopt;
+    ++position_;
+    return *at_++;
   }
   std::int16_t ReadShortLE();
   std::int16_t ReadShortBE();
@@ -64,22 +58,25 @@ class ByteStringReader {
   // The unread bytes of the slice holding the position, for decoders that scan ahead before
   // they commit (move on with Skip). Empty at the end; may be shorter than Length().
   std::span<const std::uint8_t> ContiguousRest() {
-    auto parts = bytes_.Parts();
-    if (part_ < parts.size() && position_ - partStart_ < parts[part_].Length()) {
-      return parts[part_].View().subspan(position_ - partStart_);
-    }
+    if (at_ != sliceEnd_) return {at_, static_cast<std::size_t>(sliceEnd_ - at_)};
     return SettledRest();
   }
 
   // Move forward l bytes, unchecked: the position may pass the end (Length() is then 0 and
   // every read fails).
   void Skip(std::size_t l) {
-    auto parts = bytes_.Parts();
-    if (part_ < parts.size() && l < parts[part_].Length() - (position_ - partStart_)) {
+    if (l < static_cast<std::size_t>(sliceEnd_ - at_)) {
       position_ += l;  // still inside the current slice
+      at_ += l;
       return;
     }
     SkipAcross(l);
+  }
+  // Move forward l bytes inside the current slice, for a decoder that read them out of
+  // ContiguousRest: l must not exceed its size.
+  void Advance(std::size_t l) {
+    at_ += l;
+    position_ += l;
   }
   // Move back l bytes, not below 0.
   void Rewind(std::size_t l);
@@ -101,6 +98,11 @@ class ByteStringReader {
   // with position_ so that reads do not walk the slice list.
   std::size_t part_ = 0;
   std::size_t partStart_ = 0;
+  // The bytes of that slice from the position to its end (equal when none are left there), so
+  // that reads inside one slice touch nothing else. Chunks are shared and never move, so the
+  // pointers stay good in a copy of the reader.
+  const std::uint8_t* at_ = nullptr;
+  const std::uint8_t* sliceEnd_ = nullptr;
 };
 
 }  // namespace Zuq::Comm::IO

@@ -86,8 +86,14 @@ std::string IPEndPoint::Address() const {
 }
 
 std::string IPEndPoint::ToString() const {
-  if (Family() == AF_INET) return Address() + ":" + std::to_string(Port());
-  return "[" + Address() + "]:" + std::to_string(Port());
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + std::string.
+  const bool v6 = Family() != AF_INET;
+  std::string text;
+  if (v6) text += '[';
+  text += Address();
+  text += v6 ? "]:" : ":";
+  text += std::to_string(Port());
+  return text;
 }
 
 }  // namespace Zuq::Comm

@@ -69,6 +69,8 @@ class Packet {
   ByteString bytes_;
   bool encrypted_;
   std::int16_t crc_;
+  // The whole frame in one buffer, when Encode wrote it so; empty otherwise.
+  ByteString wire_;
 };
 
 // A broken byte stream: an outer checksum that does not match ("Packet CRC unmatched 119 <=>

@@ -9,7 +9,7 @@
 namespace Zuq::Comm::IO {
 
 using ExtensionMethods::CutUtf16;
-using ExtensionMethods::GetStringUTF8;
+using ExtensionMethods::GetStringUTF8Cut;
 
 ByteString StringN::Encode(const std::optional<std::string>& text, std::int32_t limit) {
   if (!text) return VLong(0).ToByteString();
@@ -31,8 +31,15 @@ std::string StringN::Decode(ByteStringReader& reader, std::int32_t limit) {
   if (static_cast<std::uint64_t>(count) > reader.Length()) {
     throw OutOfRangeError("byte string ends inside a string");
   }
-  auto bytes = reader.ReadBytes(static_cast<std::size_t>(count));
-  return CutUtf16(GetStringUTF8(bytes), limit < 0 ? 0 : static_cast<std::size_t>(limit));
+  const auto n = static_cast<std::size_t>(count);
+  const std::size_t units = limit < 0 ? 0 : static_cast<std::size_t>(limit);
+  // Decoded where it lies when the text is inside the current slice, as it nearly always is.
+  if (const auto rest = reader.ContiguousRest(); rest.size() >= n) {
+    std::string text = GetStringUTF8Cut(rest.first(n), units);
+    reader.Skip(n);
+    return text;
+  }
+  return GetStringUTF8Cut(reader.ReadBytes(n), units);
 }
 
 }  // namespace Zuq::Comm::IO

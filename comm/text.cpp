@@ -1,5 +1,7 @@
 #include "comm/text.h"
 
+#include <algorithm>
+
 #include "comm/errors.h"
 
 namespace Zuq::Comm::ExtensionMethods {
@@ -139,11 +141,27 @@ std::size_t Utf16Length(std::string_view text) {
   return units;
 }
 
-std::string CutUtf16(std::string_view text, std::size_t limit) {
+namespace {
+
+// One pass that decodes, mends and cuts, into a buffer reserved for valid text (which never
+// grows when cut: at most three bytes per code unit, and no more bytes than it came in).
+template <class Byte>
+std::string Cut(const Byte* s, std::size_t size, std::size_t limit) {
   std::string out;
+  out.reserve(limit >= size ? size : std::min(size, 3 * limit));
   std::size_t units = 0;
-  for (std::size_t i = 0; i < text.size() && units < limit;) {
-    char32_t cp = NextCodePoint(text.data(), text.size(), i);
+  for (std::size_t i = 0; i < size && units < limit;) {
+    // A run of ASCII, one unit per byte, is copied as it is.
+    const std::size_t runEnd = std::min(size, i + (limit - units));
+    std::size_t run = i;
+    while (run < runEnd && static_cast<std::uint8_t>(s[run]) < 0x80) ++run;
+    if (run > i) {
+      out.append(reinterpret_cast<const char*>(s + i), run - i);
+      units += run - i;
+      i = run;
+      continue;
+    }
+    char32_t cp = NextCodePoint(s, size, i);
     std::size_t width = cp >= 0x10000 ? 2 : 1;
     if (units + width > limit) {
       // Only the high surrogate fits: alone it is not text, so it becomes U+FFFD.
@@ -154,6 +172,16 @@ std::string CutUtf16(std::string_view text, std::size_t limit) {
     units += width;
   }
   return out;
+}
+
+}  // namespace
+
+std::string CutUtf16(std::string_view text, std::size_t limit) {
+  return Cut(text.data(), text.size(), limit);
+}
+
+std::string GetStringUTF8Cut(std::span<const std::uint8_t> bytes, std::size_t limit) {
+  return Cut(bytes.data(), bytes.size(), limit);
 }
 
 }  // namespace Zuq::Comm::ExtensionMethods

@@ -28,7 +28,7 @@ bool IsCaCertificate(X509* certificate) {
 
 // One context for every client connection: TLS 1.2 or later, no session resumption, the
 // server's chain checked by the engine's own callback (which runs OpenSSL's verifier itself, on
-// the trust anchors of the engine's validator).
+// the trust anchors of the engine's validator), the key-share groups X25519, P-256 and P-384.
 // Encrypt-then-MAC and the extended master secret stay on, as OpenSSL offers them by default.
 SSL_CTX* ClientContext() {
   static SSL_CTX* const context = [] {
@@ -39,6 +39,12 @@ SSL_CTX* ClientContext() {
     SSL_CTX_set_options(made, SSL_OP_NO_TICKET);
     SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_cert_verify_callback(made, &TlsEngineAccess::Verify, nullptr);
+    // The key-share groups in the order of their cost here: X25519 first (its key share is the
+    // one sent), then P-256, then P-384, whatever order the system's configuration prefers.
+    if (SSL_CTX_set1_groups_list(made, "X25519:P-256:P-384") != 1) {
+      SSL_CTX_free(made);
+      throw TlsError("Cannot set the TLS key-share groups: " + TakeOpenSslErrors());
+    }
     return made;
   }();
   return context;

@@ -38,39 +38,10 @@ constexpr std::uint64_t SpreadGroups(std::uint64_t m, std::index_sequence<K...>)
   return ((((m >> (6 + 7 * K)) & 0x7F) << (8 * (K + 1))) | ...);
 }
 
-// The inverse: bytes 1..7 of x, 7 bits each, gathered into bits 6..54.
-template <std::size_t... K>
-constexpr std::uint64_t GatherGroups(std::uint64_t x, std::index_sequence<K...>) {
-  return ((((x >> (8 * (K + 1))) & 0x7F) << (6 + 7 * K)) | ...);
-}
-
-// Decodes a VLong of at most 8 bytes from the first 8 bytes of `bytes` without a branch per
-// byte: the stop bits are found all at once, then the fixed set of 7-bit groups is gathered.
-// Returns the byte count, or 0 when no stop bit lies in those 8 bytes.
-std::size_t DecodeWord(const std::uint8_t* bytes, std::int64_t& value) {
-  auto x = Detail::LoadBytes<std::uint64_t, true>(bytes);
-  std::uint64_t stops = x & 0x8080808080808080ull;
-  if (stops == 0) return 0;
-  std::size_t n = static_cast<std::size_t>(std::countr_zero(stops)) / 8 + 1;
-  if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1;
-  std::uint64_t m = (x & 0x3F) | GatherGroups(x, std::make_index_sequence<7>{});
-  if (x & 0x40) m = ~m;
-  value = static_cast<std::int64_t>(m);
-  return n;
-}
-
 }  // namespace
 
-bool VLong::Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
-  // Usually the whole value lies inside the current slice: decode it in place.
+bool VLong::ReadSlow(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
   auto rest = reader.ContiguousRest();
-  if (rest.size() >= 8) {
-    if (std::size_t n = DecodeWord(rest.data(), value)) {
-      reader.Skip(n);
-      count = n;
-      return true;
-    }
-  }
   if (std::size_t n = CellCount(rest)) {
     reader.Skip(n);
     count = n;
@@ -88,9 +59,8 @@ bool VLong::Read(ByteStringReader& reader, std::int64_t& value, std::size_t& cou
   return true;
 }
 
-VLong::VLong(ByteStringReader& reader) {
-  std::size_t count = 0;
-  if (!Read(reader, value_, count)) throw OutOfRangeError("byte string ends inside a VLong");
+void VLong::ThrowTruncated() {
+  throw OutOfRangeError("byte string ends inside a VLong");
 }
 
 std::size_t VLong::EncodedLength(std::int64_t v) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
@@ -24,7 +25,10 @@ class VLong {
   explicit VLong(std::int64_t v = 0) : value_(v) {}
   // Decodes one VLong, advancing the reader past it. When the bytes end inside the value,
   // throws OutOfRangeError after consuming the bytes that were there.
-  explicit VLong(ByteStringReader& reader);
+  explicit VLong(ByteStringReader& reader) {
+    std::size_t count = 0;
+    if (!Read(reader, value_, count)) ThrowTruncated();
+  }
 
   std::int64_t V() const { return value_; }
   void V(std::int64_t v) { value_ = v; }
@@ -51,7 +55,32 @@ class VLong {
  private:
   // Reads one VLong into `value`; false when the bytes ran out. `count` is left at the bytes
   // consumed either way. (An out-parameter, not an optional: it is every decoder's hot path.)
-  static bool Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count);
+  // Inline for the usual case, ten bytes or more left in the current slice, so that the value
+  // lies whole inside it: a pointer loop. Near a slice's end, or across slices, the slow way.
+  static bool Read(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
+    const auto rest = reader.ContiguousRest();
+    if (rest.size() >= MaxBytes) {
+      // A pointer loop over bytes known to hold a whole value.
+      const std::uint8_t* at = rest.data();
+      const std::uint8_t first = *at++;
+      std::uint64_t m = first & 0x3F;
+      if (!(first & 0x80)) {
+        int shift = 6;
+        for (std::size_t k = 1; k < MaxBytes; ++k, shift += 7) {
+          const std::uint8_t b = *at++;
+          m |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+          if (b & 0x80) break;
+        }
+      }
+      value = static_cast<std::int64_t>(first & 0x40 ? ~m : m);
+      count = static_cast<std::size_t>(at - rest.data());
+      reader.Advance(count);
+      return true;
+    }
+    return ReadSlow(reader, value, count);
+  }
+  static bool ReadSlow(ByteStringReader& reader, std::int64_t& value, std::size_t& count);
+  [[noreturn]] static void ThrowTruncated();
 
   std::int64_t value_;
 };

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <exception>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,11 @@ Zuq::Comm::Certificate CALoader::Parse(std::string_view base64Der) {
   return Zuq::Comm::ParseCertificateDer(DecodeBase64(base64Der));
 }
 
+// The store only ever grows, so once every built-in certificate has been offered to it there is
+// nothing left to add: they are parsed once per process, by the first TLS login, not by each.
 void CALoader::load() {
-  load(certs);
+  static std::once_flag loaded;
+  std::call_once(loaded, [] { load(certs); });
 }
 
 void CALoader::load(std::span<const std::string_view> texts) {

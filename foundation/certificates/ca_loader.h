@@ -25,7 +25,8 @@ class CALoader {
   static const std::array<std::string_view, kCertificateCount> certs;
 
   // Adds every built-in certificate that the store does not hold yet; calling it again adds
-  // nothing. A certificate that fails is logged and the others are still added.
+  // nothing (and parses nothing). A certificate that fails is logged and the others are still
+  // added.
   static void load();
   // The same for the given texts (the built-in ones, for `load`); a failure is logged with the
   // text's index.

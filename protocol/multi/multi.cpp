@@ -1,19 +1,11 @@
 #include "protocol/multi/multi.h"
 
-#include <bit>
 #include <charconv>
 #include <utility>
 
 #include "comm/log_sink.h"
 
 namespace Zuqg::Protocol::Multi {
-
-float UnpackFloatFromShort(std::int16_t half) {
-  const auto v = static_cast<std::uint32_t>(static_cast<std::uint16_t>(half));
-  const std::uint32_t bits = ((v & 0x8000u) << 16) | ((v & 0x7FFFu) << 13);
-  // Adding 112 to the exponent field rebiases 15 to 127; it never carries into the sign.
-  return std::bit_cast<float>(bits + 0x38000000u);
-}
 
 using Table = TableDecoder<Operations, Pushes>;
 

@@ -4,6 +4,7 @@
 // relative with half-precision offsets), the raw-frame wrappers of the real-time session and its
 // log hook.
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +41,13 @@ struct Float3 {
 // Widens one half-precision offset to a float the way the servers' peers do: every exponent
 // field is taken as a normal number, so 0x0000 gives 2^-15 (not 0) and 0x7C00 gives 65536 (not
 // infinity). Normal halves come out exactly as IEEE 754 binary16.
-float UnpackFloatFromShort(std::int16_t half);
+// Inline: the frame reader widens three per user.
+inline float UnpackFloatFromShort(std::int16_t half) {
+  const auto v = static_cast<std::uint32_t>(static_cast<std::uint16_t>(half));
+  const std::uint32_t bits = ((v & 0x8000u) << 16) | ((v & 0x7FFFu) << 13);
+  // Adding 112 to the exponent field rebiases 15 to 127; it never carries into the sign.
+  return std::bit_cast<float>(bits + 0x38000000u);
+}
 
 // An offset from a frame's origin, three half-precision numbers (6 bytes).
 struct FP163 {
