@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/network_client.h"
+#include "devserver/wire.h"
 
 namespace ZuqgNetworkClient::OperationRows {
 
@@ -93,12 +94,95 @@ inline Bytes AfterHeader(const Zuq::Comm::IO::ByteString& message, std::size_t h
   return Bytes(all.begin() + static_cast<std::ptrdiff_t>(header), all.end());
 }
 
-// The request body the protocol's own encoder makes of these arguments.
+// ---- the request body the server must receive ----
+//
+// Spelled by the development server's own writer (devserver/wire.h), which shares no code with
+// the protocol's encoder under test: each argument in call order, in the kind its request
+// declares for that place (a width, a fixed size, a count).
+namespace Spell {
+
+using Zuq::DevServer::Writer;
+
+template <class T>
+void Value(Writer& w, const T& v);
+
+// The member behind one element of a record's field tuple.
+template <class T>
+const T& Member(const T& field) {
+  return field;
+}
+template <std::size_t N, class V>
+const Bytes& Member(const P::Wire::FixedRef<N, V>& field) {
+  return *field.bytes;
+}
+template <class W, class E>
+const std::remove_const_t<E>& Member(const P::Wire::AsRef<W, E>& field) {
+  return *field.value;
+}
+
+// One field of a declaration: a member as its type says, or a proxy's fixed size or width.
+template <class Declared>
+struct Field {
+  template <class T>
+  static void Put(Writer& w, const T& v) {
+    Value(w, v);
+  }
+};
+template <std::size_t N, class V>
+struct Field<P::Wire::FixedRef<N, V>> {
+  static void Put(Writer& w, const Bytes& v) { w.Raw({v.data(), std::min(N, v.size())}); }
+};
+template <class W, class E>
+struct Field<P::Wire::AsRef<W, E>> {
+  static void Put(Writer& w, const std::remove_const_t<E>& v) { Value(w, static_cast<W>(v)); }
+};
+
+template <class T>
+void Value(Writer& w, const T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    w.Bool(v);
+  } else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int8_t>) {
+    w.U8(static_cast<std::uint8_t>(v));
+  } else if constexpr (std::is_same_v<T, std::int16_t>) {
+    w.I16(v);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    w.I32(v);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    w.I64(v);
+  } else if constexpr (std::is_same_v<T, float>) {
+    w.F32(v);
+  } else if constexpr (std::is_base_of_v<Zuq::Comm::IO::StringN, T>) {
+    w.Text(v.Str().value_or(""), static_cast<std::size_t>(T::Max));
+  } else if constexpr (std::is_same_v<T, Bytes>) {
+    w.ByteList(v);
+  } else if constexpr (std::is_same_v<T, std::vector<std::int64_t>>) {
+    w.LongList(v);
+  } else if constexpr (IsList<T>::value) {
+    w.VLong(static_cast<std::int64_t>(v.size()));
+    for (const auto& element : v) Value(w, element);
+  } else {
+    static_assert(P::Wire::HasFields<T>, "a field kind the spelling does not know");
+    std::apply(
+        [&](const auto&... field) {
+          (Field<std::remove_cvref_t<decltype(field)>>::Put(w, Member(field)), ...);
+        },
+        v.Fields());
+  }
+}
+
+}  // namespace Spell
+
 template <class Op>
-Bytes EncodedBody(const Traits::Arguments<Op>& arguments) {
-  auto request = std::apply(
-      [](const auto&... argument) { return Op::Request::Make(0, argument...); }, arguments);
-  return AfterHeader(request->ToByteString(), 10);  // command id, timestamp
+Bytes SpelledBody(const Traits::Arguments<Op>& arguments) {
+  using Declared = decltype(std::declval<typename Op::Request&>().Fields());
+  Spell::Writer w;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (Spell::Field<std::remove_cvref_t<std::tuple_element_t<I, Declared>>>::Put(
+         w, std::get<I>(arguments)),
+     ...);
+  }
+  (std::make_index_sequence<std::tuple_size_v<Declared>>{});
+  return w.Take();
 }
 
 // A success answer's body with a sample in every field.
@@ -176,7 +260,7 @@ void AddRow(std::vector<Row>& rows, Call call, MakeFuture future,
   row.name = Op::kName;
   row.command = static_cast<std::int16_t>(Op::kCmdId);
   row.twoCallbacks = Op::kHasErrorResponse;
-  row.requestBody = handWritten ? *handWritten : EncodedBody<Op>(arguments);
+  row.requestBody = handWritten ? *handWritten : SpelledBody<Op>(arguments);
   row.successBody = SampleResponseBody<Resp>();
   row.successClass = Resp::kClassName;
   if constexpr (Op::kHasErrorResponse) row.errorClass = Op::ErrorResponse::kClassName;

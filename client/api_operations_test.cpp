@@ -27,11 +27,6 @@ namespace ZuqgNetworkClient {
 namespace {
 
 using namespace testing;
-using Zuq::DevServer::Fault;
-using Zuq::DevServer::Reply;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
 // The table's names: the protocol aliases, Row, Outcome, Started, AfterHeader, ClassOf.
 using namespace OperationRows;
 
@@ -110,11 +105,7 @@ std::vector<Row> AllRows() {
 // ---- the client under test ----
 
 ServerOptions Options() {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {Zuq::DevServer::MakeTestAccount(42)};
-  options.tick = std::chrono::milliseconds(0);
-  return options;
+  return LoopbackOptions();
 }
 
 // A signed-in client whose sessions measure time-outs on a clock the test moves.

@@ -13,20 +13,12 @@ namespace ZuqgNetworkClient {
 namespace {
 
 using namespace testing;
-using Zuq::DevServer::Reply;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
-namespace A = Zuqg::Protocol::Api;
 
 constexpr std::int16_t kHello = 0x0001;
 const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
 
 ServerOptions Options() {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {kAccount};
-  options.tick = std::chrono::milliseconds(0);
+  ServerOptions options = LoopbackOptions({kAccount});
   options.areas = {{1, 100, false}, {7, 100, false}};
   options.default_area = 1;
   return options;

@@ -16,12 +16,6 @@ namespace {
 
 using namespace testing;
 using Zuq::DevServer::Bind;
-using Zuq::DevServer::EventKind;
-using Zuq::DevServer::Fault;
-using Zuq::DevServer::Reply;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
 using Outcome = LoginSequence::CallbackResponse;
 
 constexpr std::int16_t kEnterApi = 4;
@@ -31,12 +25,9 @@ constexpr std::int64_t kServerTime = 1'767'225'600'123;
 const Zuq::DevServer::Account kAccount = Zuq::DevServer::MakeTestAccount(42);
 
 ServerOptions Options(Bind bind = Bind::V4) {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
+  ServerOptions options = LoopbackOptions({kAccount});
   options.bind = bind;
-  options.accounts = {kAccount};
   options.server_time_ms = kServerTime;
-  options.tick = std::chrono::milliseconds(0);
   return options;
 }
 

@@ -19,10 +19,7 @@ namespace {
 
 using namespace testing;
 using Float3 = Zuqg::Protocol::Multi::Float3;
-using Zuq::DevServer::Account;
 using Zuq::DevServer::MakeTestAccount;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
 using Zuqg::Protocol::ResponseExtensions;
 
 const Account kAlice = MakeTestAccount(11);

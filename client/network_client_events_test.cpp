@@ -24,13 +24,8 @@ namespace ZuqgNetworkClient {
 namespace {
 
 using namespace testing;
-using Zuq::DevServer::Account;
 using Zuq::DevServer::Bytes;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
 using Zuq::DevServer::Writer;
-namespace A = Zuqg::Protocol::Api;
 namespace P = Protocol;
 
 constexpr std::int16_t kClientBytesToOneClient = 0x0101;
@@ -41,12 +36,8 @@ constexpr std::int64_t kAlice = 11;
 constexpr std::int64_t kBob = 42;
 
 ServerOptions Options() {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {Zuq::DevServer::MakeTestAccount(kAlice),
-                      Zuq::DevServer::MakeTestAccount(kBob)};
-  options.tick = std::chrono::milliseconds(0);
-  return options;
+  return LoopbackOptions(
+      {Zuq::DevServer::MakeTestAccount(kAlice), Zuq::DevServer::MakeTestAccount(kBob)});
 }
 
 Zuq::Engine::WorldOptions RealTime() {

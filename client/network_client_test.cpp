@@ -18,23 +18,13 @@ namespace ZuqgNetworkClient {
 namespace {
 
 using namespace testing;
-using Zuq::DevServer::EventKind;
-using Zuq::DevServer::Reply;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
-namespace A = Zuqg::Protocol::Api;
 
 constexpr std::int16_t kHello = 0x0001;
 constexpr std::int16_t kLoginWithServerTime = 5;
 const Zuq::DevServer::Account& kAccount = DefaultAccount();
 
 ServerOptions Options() {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {kAccount};
-  options.tick = std::chrono::milliseconds(0);
-  return options;
+  return LoopbackOptions({kAccount});
 }
 
 TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
@@ -375,7 +365,6 @@ constexpr std::int16_t kEnterLobby = 0x0003;
 constexpr std::int16_t kCheckAlive = 0x0090;
 constexpr std::int16_t kRequestMatching = static_cast<std::int16_t>(0xA100);
 constexpr std::int16_t kLeaveBattle = static_cast<std::int16_t>(0xB002);
-using Zuq::DevServer::Fault;
 using Zuqg::Protocol::ResponseExtensions;
 
 bool EnterRoom(RoomWorld& r, std::int32_t area) {

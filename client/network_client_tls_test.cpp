@@ -20,11 +20,7 @@ namespace ZuqgNetworkClient {
 namespace {
 
 using namespace testing;
-using Zuq::DevServer::EventKind;
 using Zuq::DevServer::PkiOptions;
-using Zuq::DevServer::Role;
-using Zuq::DevServer::ServerOptions;
-using Zuq::DevServer::VenueServer;
 using Zuqg::Protocol::ResponseExtensions;
 
 constexpr std::int16_t kLoginWithServerTime = 5;
@@ -32,10 +28,7 @@ constexpr std::int16_t kHello = 0x0001;
 constexpr std::int16_t kPosition = 0;
 
 ServerOptions TlsOptions(PkiOptions pki = {}) {
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {DefaultAccount()};
-  options.tick = std::chrono::milliseconds(0);
+  ServerOptions options = LoopbackOptions();
   options.areas = {{7, 100, false}};
   options.login_tls = options.api_tls = options.rt_tls = true;
   options.pki = std::move(pki);
@@ -53,11 +46,7 @@ TEST(NetworkClientTlsTest, PlainLoginLeavesTheCertificateStoreAlone) {
   if (Zuq::Comm::CertStore::Certificates().Contains(builtIn.get())) {
     GTEST_SKIP() << "the built-in roots are loaded already";
   }
-  ServerOptions options;
-  options.record = true;  // the tests read what the server saw
-  options.accounts = {DefaultAccount()};
-  options.tick = std::chrono::milliseconds(0);
-  VenueServer server(options);
+  VenueServer server(LoopbackOptions());
   const std::size_t before = Zuq::Comm::CertStore::Certificates().Size();
   ClientWorld w(server);
   const auto login = w.client.LoginAsFuture2();

@@ -62,47 +62,6 @@ NetworkPlayer::UserPosition NetworkPlayer::OnTick() const {
   return tick;
 }
 
-NetworkPlayer::Float3 NetworkPlayer::Position() const {
-  std::lock_guard guard(mutex_);
-  return position_;
-}
-void NetworkPlayer::Position(const Float3& value) {
-  std::lock_guard guard(mutex_);
-  position_ = value;
-}
-std::int16_t NetworkPlayer::Direction() const {
-  std::lock_guard guard(mutex_);
-  return direction_;
-}
-void NetworkPlayer::Direction(std::int16_t value) {
-  std::lock_guard guard(mutex_);
-  direction_ = value;
-}
-std::int16_t NetworkPlayer::UserState() const {
-  std::lock_guard guard(mutex_);
-  return userState_;
-}
-void NetworkPlayer::UserState(std::int16_t value) {
-  std::lock_guard guard(mutex_);
-  userState_ = value;
-}
-std::vector<std::uint8_t> NetworkPlayer::ExParam() const {
-  std::lock_guard guard(mutex_);
-  return exParam_;
-}
-void NetworkPlayer::ExParam(std::vector<std::uint8_t> value) {
-  std::lock_guard guard(mutex_);
-  exParam_ = std::move(value);
-}
-NetworkPlayer::UserPosition NetworkPlayer::GetUserPosition() const {
-  std::lock_guard guard(mutex_);
-  return userPosition_;
-}
-void NetworkPlayer::SetUserPosition(UserPosition value) {
-  std::lock_guard guard(mutex_);
-  userPosition_ = std::move(value);
-}
-
 void NetworkPlayer::OnUpdateDefault(NetworkPlayer& player) {
   Zuq::Engine::Component* component = player.GetComponent();
   if (component == nullptr || player.GetSceneObject() == nullptr) return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -86,18 +87,19 @@ class NetworkPlayer : public NetworkAttachment {
   bool IsActive() const override { return isActive_.load(std::memory_order_acquire); }
   std::int64_t UserId() const { return userId_.load(std::memory_order_acquire); }
 
-  Float3 Position() const;
-  void Position(const Float3& value);
-  std::int16_t Direction() const;
-  void Direction(std::int16_t value);
-  std::int16_t UserState() const;
-  void UserState(std::int16_t value);
-  std::vector<std::uint8_t> ExParam() const;
-  void ExParam(std::vector<std::uint8_t> value);
+  // Any thread.
+  Float3 Position() const { return Read(position_); }
+  void Position(const Float3& value) { Write(position_, value); }
+  std::int16_t Direction() const { return Read(direction_); }
+  void Direction(std::int16_t value) { Write(direction_, value); }
+  std::int16_t UserState() const { return Read(userState_); }
+  void UserState(std::int16_t value) { Write(userState_, value); }
+  std::vector<std::uint8_t> ExParam() const { return Read(exParam_); }
+  void ExParam(std::vector<std::uint8_t> value) { Write(exParam_, std::move(value)); }
   // A record scene code may keep here; the client neither reads nor changes it (the tick builds
   // its own). DefaultUserPosition at first.
-  UserPosition GetUserPosition() const override;
-  void SetUserPosition(UserPosition value);
+  UserPosition GetUserPosition() const override { return Read(userPosition_); }
+  void SetUserPosition(UserPosition value) { Write(userPosition_, std::move(value)); }
 
   // Main thread: binds scene code's character (see NetworkAttachment); Detach unbinds.
   void Attach(Zuq::Engine::SceneObject* sceneObject) { Bind(sceneObject); }
@@ -110,6 +112,18 @@ class NetworkPlayer : public NetworkAttachment {
   static void OnUpdateDefault(NetworkPlayer& player);
 
  private:
+  // One field of those mutex_ guards, copied out or replaced under it.
+  template <class T>
+  T Read(const T& field) const {
+    std::lock_guard guard(mutex_);
+    return field;
+  }
+  template <class T, class V>
+  void Write(T& field, V&& value) {
+    std::lock_guard guard(mutex_);
+    field = std::forward<V>(value);
+  }
+
   NetworkClientCommon* client_ = nullptr;  // main thread only
   std::atomic<bool> isActive_{false};
   std::atomic<std::int64_t> userId_{0};

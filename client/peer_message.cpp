@@ -8,6 +8,22 @@ using Zuq::Comm::IO::ByteString;
 using Zuq::Comm::IO::ByteStringReader;
 using Outcome = DecodedPeerMessage::Outcome;
 
+namespace {
+
+// A request or a response: the decoder's answer into its slot, or UnknownCommand for an id the
+// tables do not hold.
+template <class Decoded, class Slot>
+void Take(DecodedPeerMessage& out, Decoded decoded, Slot& slot, Outcome outcome) {
+  if (!decoded) {
+    out.outcome = Outcome::UnknownCommand;
+    return;
+  }
+  slot = *std::move(decoded);
+  out.outcome = outcome;
+}
+
+}  // namespace
+
 DecodedPeerMessage DecodePeerMessage(Protocol::ClientProtocolDecoder& decoder,
                                      std::span<const std::uint8_t> bytes) {
   DecodedPeerMessage out;
@@ -16,21 +32,9 @@ DecodedPeerMessage DecodePeerMessage(Protocol::ClientProtocolDecoder& decoder,
   if (!kind) return out;  // an empty list carries no message at all
   try {
     if (*kind == PeerMessageKind::Request) {
-      auto decoded = decoder.DecodeRequest(reader);
-      if (!decoded) {
-        out.outcome = Outcome::UnknownCommand;
-        return out;
-      }
-      out.request = *std::move(decoded);
-      out.outcome = Outcome::Request;
+      Take(out, decoder.DecodeRequest(reader), out.request, Outcome::Request);
     } else if (*kind == PeerMessageKind::Response) {
-      auto decoded = decoder.DecodeResponse(reader);
-      if (!decoded) {
-        out.outcome = Outcome::UnknownCommand;
-        return out;
-      }
-      out.response = *std::move(decoded);
-      out.outcome = Outcome::Response;
+      Take(out, decoder.DecodeResponse(reader), out.response, Outcome::Response);
     } else {
       // Handed on whole: step back over the kind byte and take everything to the end.
       reader.Rewind(1);

@@ -161,11 +161,11 @@ void Session::DrainPolled() {
 
 bool Session::UseSSL() const {
   auto scope = Lock.GetScopedLock();
-  return useSSL_;
+  return useSsl_;
 }
 void Session::UseSSL(bool value) {
   auto scope = Lock.GetScopedLock();
-  useSSL_ = value;
+  useSsl_ = value;
 }
 bool Session::UseV6() const {
   auto scope = Lock.GetScopedLock();
@@ -223,7 +223,7 @@ void Session::Connect(const std::string& hostAddr, int port, ConnectCallback onC
       StartDispatcherLocked();
       state_.store(State::Connecting, std::memory_order_release);
       connectStartedAt_ = Now();
-      connection_ = std::make_unique<Connection>(hostAddr, port, useSSL_, useV6_, validator_,
+      connection_ = std::make_unique<Connection>(hostAddr, port, useSsl_, useV6_, validator_,
                                                  decoder_, context_);
       connection_->Start();
       break;

@@ -255,7 +255,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::int64_t timeoutTicks_ = TimeoutDefault * TicksPerSecond;
   std::int64_t keepAliveIntervalTicks_ = KeepAliveIntervalDefault * TicksPerSecond;
   std::int64_t keepAliveSilenceTicks_ = KeepAliveSilenceDefault * TicksPerSecond;
-  bool useSSL_ = false;
+  bool useSsl_ = false;
   bool useV6_ = false;
   std::shared_ptr<Zuq::Comm::CertificateValidator> validator_;
   std::vector<ConnectCallback> onConnectComplete_;

@@ -7,7 +7,7 @@
 
 namespace ZuqgNetworkClient {
 
-Session::Connection::Connection(const std::string& host, int port, bool useSSL, bool useV6,
+Session::Connection::Connection(const std::string& host, int port, bool useSsl, bool useV6,
                                 std::shared_ptr<Zuq::Comm::CertificateValidator> validator,
                                 std::shared_ptr<Zuq::Comm::Decoder> decoder,
                                 Zuq::Comm::ActorRefPtr dispatcher)
@@ -16,7 +16,7 @@ Session::Connection::Connection(const std::string& host, int port, bool useSSL, 
       std::make_shared<Zuq::Comm::MessageHandler>(tcp_, std::move(dispatcher), std::move(decoder)));
   socket_ = Zuq::Comm::Tcp::Create(handler_.Ref());
   socket_->UseV6 = useV6;
-  if (useSSL) {
+  if (useSsl) {
     // Without a validator of the session's, the adapter checks the chain against the root store.
     auto tls = Zuq::Comm::TlsClientAdapter::Create();
     if (validator) tls->SetValidator(std::move(validator));

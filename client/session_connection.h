@@ -15,7 +15,7 @@ namespace ZuqgNetworkClient {
 // The socket and pump of one connection attempt of a session, owned by the session. Made and
 // started under the session's lock; destroying it stops the socket and joins the pump thread.
 struct Session::Connection {
-  Connection(const std::string& host, int port, bool useSSL, bool useV6,
+  Connection(const std::string& host, int port, bool useSsl, bool useV6,
              std::shared_ptr<Zuq::Comm::CertificateValidator> validator,
              std::shared_ptr<Zuq::Comm::Decoder> decoder, Zuq::Comm::ActorRefPtr dispatcher);
   ~Connection();

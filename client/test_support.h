@@ -24,6 +24,15 @@
 namespace ZuqgNetworkClient::testing {
 
 using namespace std::chrono_literals;
+using Zuq::DevServer::Account;
+using Zuq::DevServer::EventKind;
+using Zuq::DevServer::Fault;
+using Zuq::DevServer::Reply;
+using Zuq::DevServer::Role;
+using Zuq::DevServer::ServerOptions;
+using Zuq::DevServer::VenueServer;
+namespace A = ::Zuqg::Protocol::Api;
+
 inline constexpr auto kWait = std::chrono::seconds(5);  // real time any one step may take
 
 // One value handed over from another thread, at most once.
@@ -62,6 +71,16 @@ inline std::vector<std::uint8_t> ToVector(const Zuq::DevServer::Token& token) {
 inline const Zuq::DevServer::Account& DefaultAccount() {
   static const Zuq::DevServer::Account account = Zuq::DevServer::MakeTestAccount(42);
   return account;
+}
+
+// A test server for `accounts` that sends its real-time frames only when a test asks and keeps
+// what it saw for the test to read.
+inline ServerOptions LoopbackOptions(std::vector<Account> accounts = {DefaultAccount()}) {
+  ServerOptions options;
+  options.record = true;
+  options.accounts = std::move(accounts);
+  options.tick = std::chrono::milliseconds(0);
+  return options;
 }
 
 // Waits (bounded, real time) until the condition holds, without stepping frames.

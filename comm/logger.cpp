@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/errors.h"
+#include "comm/log_sink.h"
 
 namespace Zuq::Comm {
 
@@ -174,8 +175,12 @@ std::string FormatText(std::string_view format, std::span<const LogArg> args) {
 
 }  // namespace Detail
 
+std::string Logger::DispatchLine(LogLevel level, std::string_view text) {
+  return Dispatch(LogEvent{.Level = level, .Message = std::string(text)});
+}
+
 void Logger::Write(LogLevel level, std::string_view text) {
-  std::string failure = Dispatch(LogEvent{.Level = level, .Message = std::string(text)});
+  std::string failure = LogSink::Write({.level = level, .text = text});
   if (level != LogLevel::Error) Report(failure);
 }
 
@@ -188,7 +193,7 @@ void Logger::WriteFormatted(LogLevel level, std::string_view format,
     Report(FailureText("FormatError", e.what()));
     return;
   }
-  Report(Dispatch(LogEvent{.Level = level, .Message = std::move(message)}));
+  Report(LogSink::Write({.level = level, .text = message}));
 }
 
 void Logger::AddAppender(std::shared_ptr<LogAppender> appender) {

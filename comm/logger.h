@@ -124,6 +124,9 @@ class Logger {
   // registered; for the worker's thread. Answers the text of the first appender failure, empty
   // when every appender succeeded.
   static std::string DispatchToAppenders(const LogEvent& event);
+  // The framework's lines as the one log sink (comm/log_sink.h) hands them here: to the worker
+  // when one is set, else to the appenders. Answers the text of a failure, empty on success.
+  static std::string DispatchLine(LogLevel level, std::string_view text);
 
  private:
   template <class... Args>

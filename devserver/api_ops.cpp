@@ -403,13 +403,6 @@ void LeaveBattle(Call& call) {
 
 // ---- chat ----
 
-void LocalChat(Call& call) {
-  std::string message = call.body.Text(kString240);
-  Writer w;
-  w.I64(call.connection_uid).Text(message, kString240).U8(0);
-  PushAll(call, AreaAudience(call.world, Me(call)), kChatPush, w);
-}
-
 std::vector<std::int64_t> WithSender(Call& call, std::vector<std::int64_t> to) {
   std::vector<std::int64_t> out{call.connection_uid};
   for (std::int64_t uid : to) {
@@ -421,29 +414,6 @@ std::vector<std::int64_t> WithSender(Call& call, std::vector<std::int64_t> to) {
   return out;
 }
 
-void DirectChat(Call& call) {
-  std::int64_t to = call.body.I64();
-  std::string message = call.body.Text(kString240);
-  Writer w;
-  w.I64(call.connection_uid).Text(message, kString240).U8(0);
-  PushAll(call, WithSender(call, {to}), kChatPush, w);
-}
-
-void MultiDirectChat(Call& call) {
-  std::vector<std::int64_t> to = call.body.LongList();
-  std::string message = call.body.Text(kString240);
-  Writer w;
-  w.I64(call.connection_uid).Text(message, kString240).U8(0);
-  PushAll(call, WithSender(call, to), kChatPush, w);
-}
-
-Writer TypedChat(std::uint8_t target, std::int64_t client_time, std::uint8_t type,
-                 std::int64_t from, const std::string& message) {
-  Writer w;
-  w.U8(target).I64(client_time).U8(type).I64(from).Text(message, kString240);
-  return w;
-}
-
 std::vector<std::int64_t> PartyAudience(Call& call) {
   User& me = Me(call);
   auto it = call.world.parties.find(me.party);
@@ -451,29 +421,65 @@ std::vector<std::int64_t> PartyAudience(Call& call) {
   return WithSender(call, it->second.members);
 }
 
+// The rest of the body is the message: pushed from the caller to `audience` as a chat.
+void PushChat(Call& call, const std::vector<std::int64_t>& audience) {
+  const std::string message = call.body.Text(kString240);
+  Writer w;
+  w.I64(call.connection_uid).Text(message, kString240).U8(0);
+  PushAll(call, audience, kChatPush, w);
+}
+
+void LocalChat(Call& call) {
+  PushChat(call, AreaAudience(call.world, Me(call)));
+}
+
+void DirectChat(Call& call) {
+  const std::int64_t to = call.body.I64();
+  PushChat(call, WithSender(call, {to}));
+}
+
+void MultiDirectChat(Call& call) {
+  PushChat(call, WithSender(call, call.body.LongList()));
+}
+
+// The head every typed chat request starts with.
+struct TypedChatHead {
+  std::int64_t clientTime;
+  std::uint8_t type;
+};
+
+TypedChatHead ReadTypedChatHead(Call& call) {
+  const std::int64_t clientTime = call.body.I64();
+  return {clientTime, call.body.U8()};
+}
+
+// As PushChat, as the typed chat push of `target`.
+void PushTypedChat(Call& call, std::uint8_t target, TypedChatHead head,
+                   const std::vector<std::int64_t>& audience) {
+  const std::string message = call.body.Text(kString240);
+  Writer w;
+  w.U8(target)
+      .I64(head.clientTime)
+      .U8(head.type)
+      .I64(call.connection_uid)
+      .Text(message, kString240);
+  PushAll(call, audience, kTypedChatPush, w);
+}
+
 void LocalChatWithType(Call& call) {
-  std::int64_t client_time = call.body.I64();
-  std::uint8_t type = call.body.U8();
-  std::string message = call.body.Text(kString240);
-  PushAll(call, AreaAudience(call.world, Me(call)), kTypedChatPush,
-          TypedChat(kTargetLocal, client_time, type, call.connection_uid, message));
+  const TypedChatHead head = ReadTypedChatHead(call);
+  PushTypedChat(call, kTargetLocal, head, AreaAudience(call.world, Me(call)));
 }
 
 void PartyChatWithType(Call& call) {
-  std::int64_t client_time = call.body.I64();
-  std::uint8_t type = call.body.U8();
-  std::string message = call.body.Text(kString240);
-  PushAll(call, PartyAudience(call), kTypedChatPush,
-          TypedChat(kTargetParty, client_time, type, call.connection_uid, message));
+  const TypedChatHead head = ReadTypedChatHead(call);
+  PushTypedChat(call, kTargetParty, head, PartyAudience(call));
 }
 
 void DirectChatWithType(Call& call) {
-  std::int64_t client_time = call.body.I64();
-  std::uint8_t type = call.body.U8();
-  std::int64_t to = call.body.I64();
-  std::string message = call.body.Text(kString240);
-  PushAll(call, WithSender(call, {to}), kTypedChatPush,
-          TypedChat(kTargetDirect, client_time, type, call.connection_uid, message));
+  const TypedChatHead head = ReadTypedChatHead(call);
+  const std::int64_t to = call.body.I64();
+  PushTypedChat(call, kTargetDirect, head, WithSender(call, {to}));
 }
 
 void GetGroupChatList(Call& call) {

@@ -1,6 +1,9 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "comm/log_sink.h"
 
 namespace Zuq::Engine {
 
@@ -26,18 +29,49 @@ std::string DescribeError(std::exception_ptr error) {
   }
 }
 
+namespace {
+
+Comm::LogLevel ToSinkLevel(LogLevel level) {
+  switch (level) {
+    case LogLevel::Warning:
+      return Comm::LogLevel::Warning;
+    case LogLevel::Error:
+      return Comm::LogLevel::Error;
+    case LogLevel::Info:
+      break;
+  }
+  return Comm::LogLevel::Info;
+}
+
+LogLevel FromSinkLevel(Comm::LogLevel level) {
+  switch (level) {
+    case Comm::LogLevel::Warning:
+      return LogLevel::Warning;
+    case Comm::LogLevel::Error:
+      return LogLevel::Error;
+    case Comm::LogLevel::Debug:
+    case Comm::LogLevel::Info:
+      break;
+  }
+  return LogLevel::Info;
+}
+
+}  // namespace
+
+EngineLog::~EngineLog() {
+  Comm::LogSink::SetTarget(Comm::LogSource::Engine, nullptr, this);
+}
+
 void EngineLog::Write(LogLevel level, std::string text) {
-  std::shared_ptr<const Sink> sink;
-  LogEntry entry{level, std::move(text)};
   {
     std::lock_guard lock(mutex_);
-    sink = sink_;
     if (capacity_ > 0) {
       if (entries_.size() >= capacity_) entries_.pop_front();
-      entries_.push_back(entry);
+      entries_.push_back(LogEntry{level, text});
     }
   }
-  if (sink && *sink) (*sink)(entry);
+  Comm::LogSink::Write(
+      {.source = Comm::LogSource::Engine, .level = ToSinkLevel(level), .text = text}, this);
 }
 
 std::vector<LogEntry> EngineLog::Entries() const {
@@ -66,9 +100,13 @@ void EngineLog::Clear() {
 }
 
 void EngineLog::SetSink(Sink sink) {
-  auto shared = std::make_shared<const Sink>(std::move(sink));
-  std::lock_guard lock(mutex_);
-  sink_ = std::move(shared);
+  Comm::LogSink::Target target;
+  if (sink) {
+    target = [sink = std::move(sink)](const Comm::LogRecord& record) {
+      sink(LogEntry{FromSinkLevel(record.level), std::string(record.text)});
+    };
+  }
+  Comm::LogSink::SetTarget(Comm::LogSource::Engine, std::move(target), this);
 }
 
 void EngineLog::SetCapacity(std::size_t lines) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The engine log. Lines are kept in memory (the most recent ones, so tests can read them) and
-// passed to an optional sink (a program sets one that prints). Safe to write from any thread:
-// the network client's threads may log; the log's mutex is its own and guards nothing else.
+// handed to the process's one log sink (comm/log_sink.h), which passes this log's lines to the
+// sink set here (a program sets one that prints). Safe to write from any thread: the network
+// client's threads may log; the log's mutex is its own and guards nothing else.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,11 @@ class EngineLog {
 
   static constexpr std::size_t kDefaultCapacity = 10'000;
 
+  EngineLog() = default;
+  ~EngineLog();
+  EngineLog(const EngineLog&) = delete;
+  EngineLog& operator=(const EngineLog&) = delete;
+
   void Write(LogLevel level, std::string text);
   void Info(std::string text) { Write(LogLevel::Info, std::move(text)); }
   void Warning(std::string text) { Write(LogLevel::Warning, std::move(text)); }
@@ -47,7 +53,7 @@ class EngineLog {
   std::size_t Count(LogLevel level) const;
   void Clear();
 
-  // The sink runs on the writing thread, outside the log's lock.
+  // The sink of this log's lines; it runs on the writing thread, outside the log's lock.
   void SetSink(Sink sink);
   void SetCapacity(std::size_t lines);
 
@@ -58,7 +64,6 @@ class EngineLog {
   mutable std::mutex mutex_;
   std::deque<LogEntry> entries_;
   std::size_t capacity_ = kDefaultCapacity;
-  std::shared_ptr<const Sink> sink_;
 };
 
 }  // namespace Zuq::Engine

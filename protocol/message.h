@@ -16,6 +16,28 @@
 
 namespace Zuqg::Protocol {
 
+// A family's limited string of N characters (Api::String24, Login::String2): one class per
+// family and limit, all made from this template.
+template <std::int32_t N, class OfFamily>
+class LimitedStringOf final : public IO::LimitedString<N> {
+ public:
+  using IO::LimitedString<N>::LimitedString;
+};
+
+// The result codes that every family's servers share; a family's ResultStatus adds its own.
+struct CommonResultStatus {
+  static constexpr std::int16_t Success = 0;
+  static constexpr std::int16_t Failure = 1;
+  static constexpr std::int16_t Busy = 8;
+  static constexpr std::int16_t Denied = 9;
+  static constexpr std::int16_t Canceled = 10;
+  static constexpr std::int16_t AlreadyExists = 1002;
+  static constexpr std::int16_t NotFound = 1003;
+  static constexpr std::int16_t InvalidParameter = 1004;
+  static constexpr std::int16_t TimeOut = 1005;
+  static constexpr std::int16_t InvalidRequest = 1006;
+};
+
 // A string literal usable as a template argument: the class and operation names.
 template <std::size_t N>
 struct FixedString {

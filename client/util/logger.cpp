@@ -2,28 +2,32 @@
 
 #include <utility>
 
+#include "comm/log_sink.h"
+
 namespace ZuqgNetworkClient::util {
 
-Logger& Logger::Instance() {
-  static Logger instance;
-  return instance;
-}
+using Zuq::Comm::LogRecord;
+using Zuq::Comm::LogSink;
+using Zuq::Comm::LogSource;
 
 Logger::Hook Logger::PrintImplementations() {
-  Logger& self = Instance();
-  std::lock_guard guard(self.mutex_);
-  return self.printImplementations_;
+  LogSink::Target target = LogSink::TargetOf(LogSource::Client);
+  if (!target) return nullptr;
+  return [target = std::move(target)](const std::string& line) {
+    target(LogRecord{.source = LogSource::Client, .text = line});
+  };
 }
 
 void Logger::PrintImplementations(Hook hook) {
-  Logger& self = Instance();
-  std::lock_guard guard(self.mutex_);
-  self.printImplementations_ = std::move(hook);
+  LogSink::Target target;
+  if (hook) {
+    target = [hook = std::move(hook)](const LogRecord& record) { hook(std::string(record.text)); };
+  }
+  LogSink::SetTarget(LogSource::Client, std::move(target));
 }
 
 void Logger::Print(std::string_view message) {
-  // The hook is copied out so that it runs without the mutex and may itself print or reset.
-  if (Hook hook = PrintImplementations()) hook(std::string(message));
+  LogSink::Write(LogRecord{.source = LogSource::Client, .text = message});
 }
 
 }  // namespace ZuqgNetworkClient::util

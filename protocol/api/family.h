@@ -22,33 +22,16 @@ using ::Zuqg::Protocol::NoErrorResponse;
 using GeneralResponse = GeneralResponseOf<Family>;
 
 // Display names, owner names, avatar names.
-class String24 final : public IO::LimitedString<24> {
- public:
-  using LimitedString::LimitedString;
-};
+using String24 = ::Zuqg::Protocol::LimitedStringOf<24, Family>;
 // Chat texts, group-chat names, string notifications.
-class String240 final : public IO::LimitedString<240> {
- public:
-  using LimitedString::LimitedString;
-};
+using String240 = ::Zuqg::Protocol::LimitedStringOf<240, Family>;
 // The remark of an action record.
-class String300 final : public IO::LimitedString<300> {
- public:
-  using LimitedString::LimitedString;
-};
+using String300 = ::Zuqg::Protocol::LimitedStringOf<300, Family>;
 // The meeting-room place.
-class String100 final : public IO::LimitedString<100> {
- public:
-  using LimitedString::LimitedString;
-};
+using String100 = ::Zuqg::Protocol::LimitedStringOf<100, Family>;
 
 // The result codes that servers put in the 16-bit result status.
-struct ResultStatus {
-  static constexpr std::int16_t Success = 0;
-  static constexpr std::int16_t Failure = 1;
-  static constexpr std::int16_t Busy = 8;
-  static constexpr std::int16_t Denied = 9;
-  static constexpr std::int16_t Canceled = 10;
+struct ResultStatus : ::Zuqg::Protocol::CommonResultStatus {
   static constexpr std::int16_t NoRoom = 401;
   static constexpr std::int16_t APIVersionUnmatched = 501;
   static constexpr std::int16_t AuthorizationFailure = 503;
@@ -58,11 +41,6 @@ struct ResultStatus {
   static constexpr std::int16_t Ban = 999;
   static constexpr std::int16_t UnexpectedError = 1000;
   static constexpr std::int16_t InternalServerError = 1001;
-  static constexpr std::int16_t AlreadyExists = 1002;
-  static constexpr std::int16_t NotFound = 1003;
-  static constexpr std::int16_t InvalidParameter = 1004;
-  static constexpr std::int16_t TimeOut = 1005;
-  static constexpr std::int16_t InvalidRequest = 1006;
   static constexpr std::int16_t NotEnoughPrerequisite = 1007;
   static constexpr std::int16_t NoFreeArea = 2001;
   static constexpr std::int16_t MbNotFound = 2002;

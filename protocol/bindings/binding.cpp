@@ -29,11 +29,11 @@ BindingCore::SocketState BindingCore::State() const {
 }
 bool BindingCore::UseSSL() const {
   std::lock_guard lock(mutex_);
-  return useSSL_;
+  return useSsl_;
 }
 void BindingCore::UseSSL(bool value) {
   std::lock_guard lock(mutex_);
-  useSSL_ = value;
+  useSsl_ = value;
 }
 std::shared_ptr<Comm::CertificateValidator> BindingCore::Validator() const {
   std::lock_guard lock(mutex_);
@@ -109,7 +109,7 @@ std::shared_ptr<Comm::Tcp> BindingCore::StartConnection(
     handler_ = pump_.Ref();
     tcp = Comm::Tcp::Create(handler_);
     tcp->UseV6 = useV6_;
-    if (useSSL_) {
+    if (useSsl_) {
       auto adapter = Comm::TlsClientAdapter::Create();
       if (validator_) adapter->SetValidator(validator_);
       // The name the certificate must be for: the host name, or the address without its port.

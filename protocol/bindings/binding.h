@@ -117,7 +117,7 @@ class BindingCore {
   std::int64_t timestamp_ = 1;
   SocketState state_ = SocketState::Disconnected;
   Comm::ActorRefPtr handler_;  // the pump's reference while a connection is open, else null
-  bool useSSL_ = false;
+  bool useSsl_ = false;
   std::shared_ptr<Comm::CertificateValidator> validator_;
   bool useV6_ = false;
   bool usePolling_ = false;

@@ -29,10 +29,7 @@ using Api::BasicInformation;
 using Api::EndPoint;
 
 // Region and language ids.
-class String2 final : public IO::LimitedString<2> {
- public:
-  using LimitedString::LimitedString;
-};
+using String2 = ::Zuqg::Protocol::LimitedStringOf<2, Family>;
 
 // States of the login server (declared; the client does not read them).
 struct ServerState {

@@ -1,6 +1,9 @@
 #include "protocol/multi/multi.h"
 
 #include <charconv>
+#include <utility>
+
+#include "comm/log_sink.h"
 
 namespace Zuqg::Protocol::Multi {
 
@@ -30,6 +33,32 @@ std::string Number(float v) {
 }
 
 }  // namespace
+
+using Zuq::Comm::LogRecord;
+using Zuq::Comm::LogSink;
+using Zuq::Comm::LogSource;
+
+RealtimeLogHook& RealtimeLogHook::operator=(Function function) {
+  LogSink::Target target;
+  if (function) {
+    target = [function = std::move(function)](const LogRecord& record) {
+      function(record.code, record.text);
+    };
+  }
+  LogSink::SetTarget(LogSource::Realtime, std::move(target));
+  return *this;
+}
+
+RealtimeLogHook::operator bool() const {
+  return static_cast<bool>(LogSink::TargetOf(LogSource::Realtime));
+}
+
+void RealtimeLogHook::operator()(std::int32_t level, std::string_view text) const {
+  LogSink::Write(LogRecord{.source = LogSource::Realtime,
+                           .level = Zuq::Comm::LogLevel::Error,
+                           .code = level,
+                           .text = text});
+}
 
 std::string ZuqLog::PosString(const Protocol::Multi::Float3& p) {
   return "Float3:{x:" + Number(p.X) + ",y:" + Number(p.Y) + ", z:" + Number(p.Z) + "}";

@@ -192,11 +192,23 @@ struct RtInnerResponse final
   Protocol::IO::ByteString Bytes;
 };
 
+// The real-time log's hook, used as the plain settable callback it is (assigned, tested, called):
+// a front door to the process's one log sink (comm/log_sink.h), whose target for real-time lines
+// it sets and reads.
+class RealtimeLogHook {
+ public:
+  using Function = std::function<void(std::int32_t level, std::string_view text)>;
+
+  RealtimeLogHook& operator=(Function function);
+  explicit operator bool() const;
+  void operator()(std::int32_t level, std::string_view text) const;
+};
+
 // The real-time log hook and its position formatters.
 struct ZuqLog {
   // Unset by default; set once before the real-time connection starts, or never. Every caller
   // tests that it is set.
-  static inline std::function<void(std::int32_t level, std::string_view text)> WriteLog;
+  static inline RealtimeLogHook WriteLog;
 
   static std::string PosString(const Protocol::Multi::Float3& p);
   static std::string FP163PosString(const Protocol::Multi::FP163& p);

@@ -32,27 +32,11 @@ struct Family {
 
 using ByteListHelper = ::Zuqg::Protocol::ListHelper<std::uint8_t>;
 
-class String10 final : public IO::LimitedString<10> {
- public:
-  using LimitedString::LimitedString;
-};
-class String100 final : public IO::LimitedString<100> {
- public:
-  using LimitedString::LimitedString;
-};
+using String10 = ::Zuqg::Protocol::LimitedStringOf<10, Family>;
+using String100 = ::Zuqg::Protocol::LimitedStringOf<100, Family>;
 
-struct ResultStatus {
-  static constexpr std::int16_t Success = 0;
-  static constexpr std::int16_t Failure = 1;
-  static constexpr std::int16_t Busy = 8;
-  static constexpr std::int16_t Denied = 9;
-  static constexpr std::int16_t Canceled = 10;
-  static constexpr std::int16_t AlreadyExists = 1002;
-  static constexpr std::int16_t NotFound = 1003;
-  static constexpr std::int16_t InvalidParameter = 1004;
-  static constexpr std::int16_t TimeOut = 1005;
-  static constexpr std::int16_t InvalidRequest = 1006;
-};
+// The result codes of client-to-client answers: the shared ones.
+struct ResultStatus : ::Zuqg::Protocol::CommonResultStatus {};
 
 // The record of SampleRpc2Request (12 bytes).
 struct SampleType {
