@@ -248,6 +248,12 @@ void Session::Disconnect(Callback onDisconnectComplete) {
   latestResponseTimestamp_ = kNone;
   switch (SessionState()) {
     case State::Idle:
+      if (!dispatcher_ && !polled_) {
+        // Never connected: nothing can be in flight, so the callbacks run here, once the lock
+        // is released, rather than on a dispatcher started only to say so.
+        FinishAfterUnlock(scope, {.disconnects = TakeAll(onDisconnectComplete_)});
+        break;
+      }
       TellSelf(std::make_shared<SessionNotice>(Message::AlreadyDisconnected));
       break;
     case State::Connecting:     // carried out when the attempt ends
