@@ -26,9 +26,9 @@ void AddExtension(X509* certificate, X509* issuer, const std::string& name,
   X509_EXTENSION_free(extension);
 }
 
-EVP_PKEY* MakeKey(const std::string& spec) {
-  if (spec.starts_with("RSA:")) return EVP_RSA_gen(std::stoul(spec.substr(4)));
-  return EVP_EC_gen(spec.c_str());
+EVP_PKEY* MakeKey(const std::string& keyType) {
+  if (keyType.starts_with("RSA:")) return EVP_RSA_gen(std::stoul(keyType.substr(4)));
+  return EVP_EC_gen(keyType.c_str());
 }
 
 // The extensions of the request in the order they are added: the usual ones of a CA or a leaf,

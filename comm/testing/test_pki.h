@@ -38,7 +38,7 @@ struct CertificateRequest {
     return *this;
   }
   // "P-256" (the default) or another curve name, or "RSA:<bits>".
-  CertificateRequest& Key(std::string spec) { return key = std::move(spec), *this; }
+  CertificateRequest& Key(std::string keyType) { return key = std::move(keyType), *this; }
 
   std::string commonName;
   bool ca = false;                 // basic constraints CA and certificate-signing key usage

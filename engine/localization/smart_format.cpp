@@ -18,11 +18,11 @@ std::string Pad(std::string digits, int width, bool negative) {
 }
 
 // The value formatted by one format specifier; its plain text when the specifier does not apply.
-std::string Apply(const FormatArgument& argument, std::string_view spec) {
-  if (spec.empty()) return argument.ToText();
-  char kind = spec.front();
+std::string Apply(const FormatArgument& argument, std::string_view specifier) {
+  if (specifier.empty()) return argument.ToText();
+  char kind = specifier.front();
   int width = 0;
-  std::string_view digits = spec.substr(1);
+  std::string_view digits = specifier.substr(1);
   if (!digits.empty()) {
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), width);
     if (error != std::errc{} || end != digits.data() + digits.size() || width > 64) {
@@ -101,9 +101,9 @@ std::string SmartFormat(std::string_view format, std::span<const FormatArgument>
       break;
     }
     std::string_view inside = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view specifier;
     if (std::size_t colon = inside.find(':'); colon != std::string_view::npos) {
-      spec = inside.substr(colon + 1);
+      specifier = inside.substr(colon + 1);
       inside = inside.substr(0, colon);
     }
     std::size_t index = 0;
@@ -112,7 +112,7 @@ std::string SmartFormat(std::string_view format, std::span<const FormatArgument>
         index >= arguments.size()) {
       out.append(format.substr(i, close - i + 1));  // stays as written
     } else {
-      out += Apply(arguments[index], spec);
+      out += Apply(arguments[index], specifier);
     }
     i = close;
   }
