@@ -37,8 +37,11 @@ class BasicEvent {
   BasicEvent& operator=(const BasicEvent&) = delete;
 
   Token Add(Handler handler) { return Insert(std::move(handler), {}, false); }
+  // A null owner binds to nothing: the listener lasts until it is removed. One made from an
+  // object is dropped once that object is destroyed (at once if it already is).
   Token Add(Ref<Object> owner, Handler handler) {
-    return Insert(std::move(handler), std::move(owner), true);
+    const bool bound = owner.Names();
+    return Insert(std::move(handler), std::move(owner), bound);
   }
   // True when the listener was still there; an unknown or removed token does nothing.
   bool Remove(Token token) {

@@ -59,6 +59,8 @@ class Ref {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
+  // Whether the handle was made from an object at all (alive or not), unlike a null handle.
+  bool Names() const { return ptr_ != nullptr; }
   // Two handles are equal when they were made from the same object, alive or not.
   template <class U>
   bool operator==(const Ref<U>& other) const {

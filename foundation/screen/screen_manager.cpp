@@ -5,7 +5,6 @@
 
 #include "engine/screen.h"
 #include "engine/world.h"
-#include "foundation/core/event_extensions.h"
 #include "foundation/core/list_extensions.h"
 
 namespace Util {
@@ -56,7 +55,7 @@ void ScreenManager::Quality(QualityLevel level) {
 
 Zuq::Engine::Event<ScreenManager::QualityLevel>::Token ScreenManager::AddOnQualityLevelChanged(
     Zuq::Engine::Ref<Zuq::Engine::Object> owner, std::function<void(QualityLevel)> listener) {
-  auto token = AddListener(onQualityLevelChanged_, std::move(owner), listener);
+  auto token = onQualityLevelChanged_.Add(std::move(owner), listener);
   listener(Quality());
   return token;
 }
@@ -104,7 +103,7 @@ void ScreenManager::IsPhotoModeEnabled(bool enabled) {
 
 Zuq::Engine::Event<bool>::Token ScreenManager::AddOnPhotoModeChanged(
     Zuq::Engine::Ref<Zuq::Engine::Object> owner, std::function<void(bool)> listener) {
-  auto token = AddListener(onPhotoModeChanged_, std::move(owner), listener);
+  auto token = onPhotoModeChanged_.Add(std::move(owner), listener);
   listener(isPhotoModeEnabled_);
   return token;
 }

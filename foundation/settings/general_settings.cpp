@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "foundation/core/event_extensions.h"
 #include "foundation/settings/text_auto_loader.h"
 
 namespace Util {
@@ -49,7 +48,7 @@ bool GeneralSettings::TryParse(std::string_view text, std::optional<GeneralSetti
 
 GeneralSettingsHolder::Token GeneralSettingsHolder::AddOnGeneralSettingsUpdate(
     Zuq::Engine::Ref<Zuq::Engine::Object> owner, Handler handler) {
-  Token token = AddListener(onGeneralSettingsUpdate_, std::move(owner), handler);
+  Token token = onGeneralSettingsUpdate_.Add(std::move(owner), handler);
   handler(generalSettings_);
   return token;
 }

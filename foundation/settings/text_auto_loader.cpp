@@ -5,7 +5,6 @@
 
 #include "client/network_client.h"
 #include "engine/http/http_request.h"
-#include "foundation/core/event_extensions.h"
 #include "foundation/core/scene_hooks.h"
 #include "foundation/settings/host_settings.h"
 
@@ -28,7 +27,7 @@ TextAutoLoader::Token TextAutoLoader::AddOnUpdate(Zuq::Engine::Ref<Zuq::Engine::
     }
   };
   if (text_) guarded(*text_);
-  return AddListener(onUpdate_, std::move(owner), std::move(guarded));
+  return onUpdate_.Add(std::move(owner), std::move(guarded));
 }
 
 void TextAutoLoader::StartLoad() {
