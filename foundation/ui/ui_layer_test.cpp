@@ -73,6 +73,7 @@ struct WindowSpec {
 // input manager on one kept object (the window manager first, so it sees a pointer press before
 // a UI key of the same frame puts the control input in cursor mode).
 struct Fixture {
+  std::vector<std::string> log;  // outlives the windows
   World world;
   ScriptedInputSource& script;
   SceneObject& object = world.CreateObject("UI");
@@ -81,7 +82,6 @@ struct Fixture {
   UiLayerManager& layers = object.AddComponent<UiLayerManager>();
   ControlInputManager& input = object.AddComponent<ControlInputManager>();
   AssetCatalog& catalog = AssetCatalog::Of(world);
-  std::vector<std::string> log;
 
   Fixture() : script(Install(world)) {}
   static ScriptedInputSource& Install(World& world) {
