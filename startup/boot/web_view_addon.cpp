@@ -95,7 +95,7 @@ void LoginWebView::OnWake() {
     return;
   }
   const Util::HostSettings* hosts = Util::HostSettings::Singleton();
-  if (hosts) view->initialUrl = hosts->ReplacePlaceHolder(hosts->LoginUrlWebView()).value_or("");
+  if (hosts) view->initialUrl = hosts->LoginUrlWebView().value_or("");
   view->Initialized.Add(Zuq::Engine::Ref<Zuq::Engine::Object>(this), [this, view] {
     view->MessageReceived.Add(Zuq::Engine::Ref<Zuq::Engine::Object>(this),
                               [this](const std::string& text) { OnMessage(text); });
