@@ -44,13 +44,20 @@ void EventSystem::OnDisabled() {
 }
 
 bool EventSystem::PrimaryPointerDown() const {
+  if (world().Time().frameCount == reportedPressFrame_) return true;
   auto* module = GetComponent<UiInputModule>();
   return module && module->PrimaryPointerDown();
 }
 
 Vec2 EventSystem::PointerPosition() const {
+  if (world().Time().frameCount == reportedPressFrame_) return reportedPressPosition_;
   auto* module = GetComponent<UiInputModule>();
   return module ? module->PointerPosition() : Vec2{};
+}
+
+void EventSystem::ReportPointerPress(Vec2 point) {
+  reportedPressFrame_ = world().Time().frameCount + 1;
+  reportedPressPosition_ = point;
 }
 
 namespace {
