@@ -71,7 +71,6 @@ class EventSystem : public Component {
   std::int64_t reportedPressFrame_ = -1;
   Vec2 reportedPressPosition_{};
   std::uint64_t hook_ = 0;
-  std::uint64_t enabledOrder_ = 0;
 };
 
 }  // namespace Zuq::Engine

@@ -316,5 +316,19 @@ TEST_F(UiFixture, DriverTapReportsAPointerPressInTheNextFrame) {
   EXPECT_THROW(ui.Tap({40, 60}), Testing::UiRefused);
 }
 
+TEST_F(UiFixture, TheLatestEnabledEventSystemIsCurrent) {
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  SceneObject& other = world.CreateObject("OtherEvents");
+  auto& second = other.AddComponent<EventSystem>();
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  events.SetEnabled(false);
+  events.SetEnabled(true);
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  systemObject.SetActive(false);
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  world.DestroyImmediate(other);
+  EXPECT_EQ(EventSystem::Current(world), nullptr);
+}
+
 }  // namespace
 }  // namespace Zuq::Engine
