@@ -277,17 +277,23 @@ TEST(UiLayers, PoppingAGroupOrClosingAnEmptyCategoryStopsALockedOpen) {
   EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
 }
 
-TEST(UiLayers, DisposingTheFutureStopsTheOpening) {
-  Fixture f;
-  f.AddWindow("Slow", {.loadFrames = 3});
-  auto slow = f.Open("Slow");
-  f.world.Step();
-  slow.Dispose();
-  EXPECT_TRUE(slow.IsComplete());
-  f.world.StepFrames(5);
-  EXPECT_EQ(f.Count("Slow"), 0u);
-  EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
-  EXPECT_FALSE(f.Menus().IsOpening());
+TEST(UiLayers, DisposingTheFutureStopsTheOpeningAndGivesTheTemplateBack) {
+  // While loading, and once loaded but before the opening resumed to make the window.
+  for (int loadFrames : {3, 1}) {
+    SCOPED_TRACE(loadFrames);
+    Fixture f;
+    f.AddWindow("Slow", {.loadFrames = loadFrames});
+    auto slow = f.Open("Slow");
+    f.world.Step();
+    EXPECT_EQ(f.Count("Slow"), 0u);
+    slow.Dispose();
+    EXPECT_TRUE(slow.IsComplete());
+    EXPECT_FALSE(slow.Result());
+    f.world.StepFrames(5);
+    EXPECT_EQ(f.Count("Slow"), 0u);
+    EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
+    EXPECT_FALSE(f.Menus().IsOpening());
+  }
 }
 
 TEST(UiLayers, ForegroundWindowsDrawOnTopAndHoldTheMasterSwitchByCount) {
