@@ -5,7 +5,8 @@
 // raises onClick, a toggle flips), and selects it; the pointer is read through the UiInputModule
 // on the same object, so mouse or touch is ignored while that module forbids it. The input
 // player "Player"'s `UIHorizontal`/`UIVertical` move the selection by navigation, `UISubmit`
-// submits the selected widget.
+// submits the selected widget. While the selected input field is editing, the keys are its own:
+// the Return and Escape keys go to it, and neither navigation nor submit moves the selection.
 
 #include <cstdint>
 #include <string_view>
@@ -37,6 +38,10 @@ class EventSystem : public Component {
   // The primary pointer went down this frame, and where it is.
   bool PrimaryPointerDown() const;
   Vec2 PointerPosition() const;
+  // Makes the next frame report a primary pointer press at `point` (PrimaryPointerDown and
+  // PointerPosition), clicking nothing: how a test's tap reaches the readers of pointer presses,
+  // such as the window manager's focus.
+  void ReportPointerPress(Vec2 point);
 
   // The active, enabled raycast targets on an active canvas whose rectangle holds `point`: the
   // highest canvas sorting order first, then those later in the hierarchy first.
@@ -56,13 +61,16 @@ class EventSystem : public Component {
  private:
   void UiPhase();
   void Navigate();
+  // True when the selected field is editing: it took this frame's Return and Escape.
+  bool FeedEditingField();
 
   Ref<SceneObject> selected_;
   Ref<Selectable> pressed_;
   bool held_ = false;
   Vec2 lastPosition_{};
+  std::int64_t reportedPressFrame_ = -1;
+  Vec2 reportedPressPosition_{};
   std::uint64_t hook_ = 0;
-  std::uint64_t enabledOrder_ = 0;
 };
 
 }  // namespace Zuq::Engine
