@@ -31,15 +31,6 @@ std::string FullPath(const AnimatorLayerData& layer, const AnimatorStateData& st
 
 }  // namespace
 
-int Animator::StringToHash(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<int>(hash);
-}
-
 bool AnimatorStateInfo::IsName(std::string_view name) const {
   int hash = Animator::StringToHash(name);
   return hash == shortNameHash || hash == fullPathHash;

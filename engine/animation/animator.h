@@ -62,7 +62,14 @@ struct AnimatorStateInfo {
 
 class Animator : public Component {
  public:
-  static int StringToHash(std::string_view text);
+  static constexpr int StringToHash(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 16777619u;
+    }
+    return static_cast<int>(hash);
+  }
 
   // Starts every layer in its default state. A controller that names no layer, a layer without
   // states, a default state out of range, a state length of 0 or less (or not finite) or two

@@ -48,7 +48,7 @@ void Camera::SetAspect(float aspect) {
 }
 
 Vec2 Camera::PixelSize() const {
-  if (const RenderTexture* texture = TargetTexture()) {
+  if (auto texture = TargetTexture()) {
     return {static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
   }
   const Screen& screen = Screen::Of(world());

@@ -4,6 +4,9 @@
 // what it renders into (the screen, or a render texture). Nothing is drawn; layers above project
 // points with it, and canvases in camera mode take their pixels from it.
 
+#include <memory>
+#include <utility>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -30,8 +33,10 @@ class Camera : public Component {
   void ResetAspect() { aspect_ = 0; }
 
   // None renders to the screen.
-  RenderTexture* TargetTexture() const { return targetTexture_.Get(); }
-  void SetTargetTexture(RenderTexture* texture) { targetTexture_ = texture; }
+  const std::shared_ptr<RenderTexture>& TargetTexture() const { return targetTexture_; }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> texture) {
+    targetTexture_ = std::move(texture);
+  }
   // The pixel size of its target: the texture's, or the screen's.
   Vec2 PixelSize() const;
 
@@ -42,7 +47,7 @@ class Camera : public Component {
 
  private:
   float aspect_ = 0;  // 0: follows the target
-  Ref<RenderTexture> targetTexture_;
+  std::shared_ptr<RenderTexture> targetTexture_;
 };
 
 // A point of a camera's pixels (the screen's for none) in the local coordinates of a rectangle:

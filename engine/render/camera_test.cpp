@@ -48,8 +48,8 @@ TEST_F(CameraTest, ProjectsIntoThePixelsOfItsTarget) {
   object.transform().SetEulerAngles({0, 90, 0});
   ExpectNear(camera.WorldToScreenPoint({10, 0, 5}), {500, 250, 10});
 
-  RenderTexture texture(200, 50);
-  camera.SetTargetTexture(&texture);
+  auto texture = std::make_shared<RenderTexture>(200, 50);
+  camera.SetTargetTexture(texture);
   EXPECT_EQ(camera.PixelSize(), (Vec2{200, 50}));
   EXPECT_FLOAT_EQ(camera.Aspect(), 4.0f);
   ExpectNear(camera.WorldToScreenPoint({10, 0, 5}), {100, 25, 10});
@@ -71,13 +71,10 @@ TEST_F(CameraTest, BadValuesAreRefused) {
   EXPECT_THROW(RenderTexture(0, 10), std::invalid_argument);
 }
 
-TEST_F(CameraTest, ATextureGoneLeavesTheCameraOnTheScreen) {
-  {
-    RenderTexture texture(64, 64);
-    camera.SetTargetTexture(&texture);
-    EXPECT_EQ(camera.TargetTexture(), &texture);
-  }
-  EXPECT_EQ(camera.TargetTexture(), nullptr);
+TEST_F(CameraTest, WithoutATextureItRendersToTheScreen) {
+  camera.SetTargetTexture(std::make_shared<RenderTexture>(64, 64));
+  EXPECT_EQ(camera.PixelSize(), (Vec2{64, 64}));
+  camera.SetTargetTexture(nullptr);
   EXPECT_EQ(camera.PixelSize(), (Vec2{1000, 500}));
 }
 
@@ -114,8 +111,8 @@ TEST_F(CameraTest, ScreenPointsBecomeRectangleLocalPoints) {
   canvas.renderMode = RenderMode::ScreenSpaceCamera;
   canvas.worldCamera = &camera;
   EXPECT_EQ(canvas.RenderCamera(), &camera);
-  RenderTexture texture(500, 250);
-  camera.SetTargetTexture(&texture);
+  auto texture = std::make_shared<RenderTexture>(500, 250);
+  camera.SetTargetTexture(texture);
   ASSERT_TRUE(ScreenPointToLocalPointInRectangle(rect, {65, 45}, &camera, local));
   EXPECT_EQ(local, (Vec2{30, -10}));
 
