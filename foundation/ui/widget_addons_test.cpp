@@ -27,6 +27,8 @@
 #include "foundation/ui/one_shot_button_group.h"
 #include "foundation/ui/position_stalker.h"
 #include "foundation/ui/scroll_addons.h"
+#include "foundation/ui/ui_layer.h"
+#include "foundation/ui/window_addons.h"
 
 namespace Util {
 namespace {
@@ -494,6 +496,129 @@ TEST(CameraTargetTextureInitializerTest, TheCameraRendersIntoTheTextureWhileItLi
   EXPECT_TRUE(camera.Enabled());
   world.DestroyImmediate(o);
   EXPECT_EQ(camera.TargetTexture(), nullptr);
+}
+
+// ---------------------------------------------------------------- windows
+
+// A window that notes its submits and cancels and then closes as windows do.
+class NotingWindow : public UiLayer {
+ public:
+  std::vector<std::string> calls;
+  void Submit() override {
+    calls.push_back("submit");
+    UiLayer::Submit();
+  }
+  void Cancel() override {
+    calls.push_back("cancel");
+    UiLayer::Cancel();
+  }
+};
+
+struct WindowTest : ::testing::Test {
+  World world;
+  CursorInput input{world};
+  SceneObject& root = world.CreateObject("Dialog");
+  NotingWindow* window = nullptr;
+
+  // A window over the screen with its control mode; `content` adds its widgets before it wakes.
+  template <class F>
+  void Open(F content) {
+    root.SetActive(false);
+    auto& rect = root.AddComponent<RectTransform>();
+    rect.pivot = {0, 0};
+    rect.sizeDelta = {1000, 1000};
+    root.AddComponent<Canvas>();
+    root.AddComponent<UiControlModeApplier>();
+    window = &root.AddComponent<NotingWindow>();
+    content();
+    root.SetActive(true);
+    world.StepFrames(2);  // focused, and its mode's proxy current
+  }
+  template <class W>
+  W& Widget(const char* name) {
+    SceneObject& o = world.CreateObject(name, &root.transform());
+    return o.AddComponent<W>();
+  }
+};
+
+TEST_F(WindowTest, SubmitAndCancelButtonsCallTheWindow) {
+  Button* ok = nullptr;
+  Button* back = nullptr;
+  Open([&] {
+    ok = &Widget<Button>("OK");
+    ok->sceneObject().AddComponent<SubmitButtonAddon>();
+    back = &Widget<Button>("Back");
+    back->sceneObject().AddComponent<CancelButtonAddon>().enablesUiCancelButton = false;
+  });
+  EXPECT_TRUE(window->IsUiSubmitButtonEnabled());
+  EXPECT_FALSE(window->IsUiCancelButtonEnabled());
+
+  input.script.Press(Key::Escape);  // UICancel: the cancel action stays off
+  world.StepFrames(2);
+  EXPECT_TRUE(window->calls.empty());
+  back->Press();  // but the click is wired
+  ok->Press();
+  EXPECT_EQ(window->calls, (std::vector<std::string>{"cancel", "submit"}));
+  input.script.Press(Key::Return);  // UISubmit: on
+  world.Step();
+  EXPECT_EQ(window->calls.size(), 3u);
+}
+
+TEST(WindowButtonAddonTest, WithoutAWindowNothingHappens) {
+  World world;
+  SceneObject& o = world.CreateObject("Lonely");
+  auto& button = o.AddComponent<Button>();
+  o.AddComponent<SubmitButtonAddon>();
+  o.AddComponent<CancelButtonAddon>();
+  button.Press();
+  world.Step();
+  EXPECT_EQ(button.onClick.ListenerCount(), 0u);
+  EXPECT_EQ(world.Log().Entries().size(), 0u);
+}
+
+TEST_F(WindowTest, TabsMoveWithNextAndPreviousAndUpdateNavigationOncePerFrame) {
+  std::vector<Toggle*> tabs;
+  TabSwitcher* switcher = nullptr;
+  Open([&] {
+    auto& group = root.AddComponent<ToggleGroup>();
+    for (const char* name : {"Profile", "Badges", "Favourites"}) {
+      Toggle& t = Widget<Toggle>(name);
+      t.SetGroup(&group);
+      t.sceneObject().SetTag("CursorTarget");
+      tabs.push_back(&t);
+    }
+    tabs[2]->SetIsOnWithoutNotify(true);
+    switcher = &root.AddComponent<TabSwitcher>();
+    for (Toggle* t : tabs) switcher->toggles.emplace_back(t);
+  });
+  auto on = [&] {
+    std::vector<bool> out;
+    for (Toggle* t : tabs) out.push_back(t->IsOn());
+    return out;
+  };
+
+  input.script.Press(Key::E);  // NextTab from the last: the first
+  world.Step();
+  EXPECT_EQ(on(), (std::vector<bool>{true, false, false}));
+  input.script.Press(Key::Q);  // PreviousTab from the first: the last
+  world.Step();
+  EXPECT_EQ(on(), (std::vector<bool>{false, false, true}));
+
+  // Two toggles change (one on, one off): one update is reserved, run at the end of the frame.
+  std::size_t routines = world.Routines().Count();
+  switcher->ToPrevious();
+  EXPECT_EQ(on(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(world.Routines().Count(), routines + 1);
+  tabs[0]->navigation.mode = NavigationMode::Automatic;  // the update takes it out of navigation
+  world.Step();
+  EXPECT_EQ(tabs[0]->navigation.mode, NavigationMode::None);
+  EXPECT_EQ(world.Routines().Count(), routines);
+  switcher->ToNext();  // a later frame reserves again
+  EXPECT_EQ(world.Routines().Count(), routines + 1);
+
+  for (Toggle* t : tabs) t->SetIsOnWithoutNotify(false);
+  switcher->ToNext();  // none on: nothing
+  EXPECT_EQ(on(), (std::vector<bool>{false, false, false}));
 }
 
 }  // namespace
