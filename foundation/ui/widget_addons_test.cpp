@@ -500,18 +500,13 @@ TEST(CameraTargetTextureInitializerTest, TheCameraRendersIntoTheTextureWhileItLi
 
 // ---------------------------------------------------------------- windows
 
-// A window that notes its submits and cancels and then closes as windows do.
+// A window whose own Submit and Cancel only note the call (it stays open).
 class NotingWindow : public UiLayer {
  public:
-  std::vector<std::string> calls;
-  void Submit() override {
-    calls.push_back("submit");
-    UiLayer::Submit();
-  }
-  void Cancel() override {
-    calls.push_back("cancel");
-    UiLayer::Cancel();
-  }
+  explicit NotingWindow(std::vector<std::string>& log) : calls(log) {}
+  std::vector<std::string>& calls;
+  void Submit() override { calls.push_back("submit"); }
+  void Cancel() override { calls.push_back("cancel"); }
 };
 
 struct WindowTest : ::testing::Test {
@@ -519,6 +514,7 @@ struct WindowTest : ::testing::Test {
   CursorInput input{world};
   SceneObject& root = world.CreateObject("Dialog");
   NotingWindow* window = nullptr;
+  std::vector<std::string> calls;
 
   // A window over the screen with its control mode; `content` adds its widgets before it wakes.
   template <class F>
@@ -529,7 +525,7 @@ struct WindowTest : ::testing::Test {
     rect.sizeDelta = {1000, 1000};
     root.AddComponent<Canvas>();
     root.AddComponent<UiControlModeApplier>();
-    window = &root.AddComponent<NotingWindow>();
+    window = &root.AddComponent<NotingWindow>(calls);
     content();
     root.SetActive(true);
     world.StepFrames(2);  // focused, and its mode's proxy current
@@ -555,13 +551,13 @@ TEST_F(WindowTest, SubmitAndCancelButtonsCallTheWindow) {
 
   input.script.Press(Key::Escape);  // UICancel: the cancel action stays off
   world.StepFrames(2);
-  EXPECT_TRUE(window->calls.empty());
-  back->Press();  // but the click is wired
-  ok->Press();
-  EXPECT_EQ(window->calls, (std::vector<std::string>{"cancel", "submit"}));
+  EXPECT_TRUE(calls.empty());
   input.script.Press(Key::Return);  // UISubmit: on
   world.Step();
-  EXPECT_EQ(window->calls.size(), 3u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"submit"}));
+  back->Press();  // the click is wired, though the cancel action is off
+  ok->Press();
+  EXPECT_EQ(calls, (std::vector<std::string>{"submit", "cancel", "submit"}));
 }
 
 TEST(WindowButtonAddonTest, WithoutAWindowNothingHappens) {
