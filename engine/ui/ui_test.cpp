@@ -293,5 +293,42 @@ TEST_F(UiFixture, TheEditingFieldTakesReturnAndEscapeAndTheNavigationKeys) {
   EXPECT_EQ(ends, (std::vector<std::string>{"old", "olda\n"}));
 }
 
+TEST_F(UiFixture, DriverTapReportsAPointerPressInTheNextFrame) {
+  SceneObject& panel = world.CreateObject("Panel", &canvas.transform());
+  auto& rect = panel.AddComponent<RectTransform>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  panel.AddComponent<Image>();  // a plain graphic: pressed, nothing to click
+  std::vector<bool> downs;
+  std::vector<Vec2> positions;
+  world.FrameHook(FramePhase::BeforeLateFrame).Add([&] {
+    downs.push_back(events.PrimaryPointerDown());
+    positions.push_back(events.PointerPosition());
+  });
+  Testing::UiDriver ui(world);
+
+  ui.Tap({40, 60});
+  world.StepFrames(2);
+  EXPECT_EQ(downs, (std::vector<bool>{true, false}));
+  EXPECT_EQ(positions.front(), (Vec2{40, 60}));
+  EXPECT_THROW(ui.Tap({2000, 2000}), Testing::UiRefused);  // nothing there
+  module.allowMouseInput = module.allowTouchInput = false;
+  EXPECT_THROW(ui.Tap({40, 60}), Testing::UiRefused);
+}
+
+TEST_F(UiFixture, TheLatestEnabledEventSystemIsCurrent) {
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  SceneObject& other = world.CreateObject("OtherEvents");
+  auto& second = other.AddComponent<EventSystem>();
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  events.SetEnabled(false);
+  events.SetEnabled(true);
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  systemObject.SetActive(false);
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  world.DestroyImmediate(other);
+  EXPECT_EQ(EventSystem::Current(world), nullptr);
+}
+
 }  // namespace
 }  // namespace Zuq::Engine

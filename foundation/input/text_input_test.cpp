@@ -49,6 +49,9 @@ class BaseProbe : public Zuq::Engine::Component {
 // Input with the built-in map, an event system and the manager, and a canvas holding the field
 // "Canvas/Field" with its text-input mode (set up by `configure` before it wakes).
 struct Fixture {
+  // Before the world: a field still editing when the world goes ends its edit.
+  std::vector<std::string> ends;
+  int submits = 0;
   World world;
   ScriptedInputSource& script;
   SceneObject& object = world.CreateObject("UI");
@@ -59,8 +62,6 @@ struct Fixture {
   InputField* field = nullptr;
   TextInputModeApplier* mode = nullptr;
   Zuq::Engine::Testing::UiDriver ui{world};
-  std::vector<std::string> ends;
-  int submits = 0;
 
   explicit Fixture(const std::function<void(TextInputModeApplier&)>& configure = {})
       : script(Install(world)) {
