@@ -8,10 +8,10 @@ namespace Util {
 
 void CaretPositionAdjuster::OnLateFrame() {
   if (!caretRectTransform_) {
-    constexpr std::string_view suffix = kCaretNameSuffix;
+    constexpr std::string_view kSuffix = kCaretNameSuffix;
     for (Zuq::Engine::Transform* child : transform().Children()) {
       const std::string& name = child->sceneObject().Name();
-      if (name.size() >= suffix.size() && name.ends_with(suffix)) {
+      if (name.ends_with(kSuffix)) {
         caretRectTransform_ = child->sceneObject().GetComponent<Zuq::Engine::RectTransform>();
         break;
       }
