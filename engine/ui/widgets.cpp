@@ -103,11 +103,35 @@ void Button::Press() {
 void Toggle::SetIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;
+  if (ToggleGroup* group = Group(); on && group) {
+    for (Toggle* other : group->Toggles()) {
+      if (other != this) other->SetIsOn(false);
+    }
+  }
   onValueChanged.Raise(on);
 }
 
 void Toggle::OnPointerClick() {
-  if (IsActiveAndEnabled() && IsInteractable()) SetIsOn(!isOn_);
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  ToggleGroup* group = Group();
+  if (isOn_ && group && !group->allowSwitchOff) return;
+  SetIsOn(!isOn_);
+}
+
+void Toggle::SetGroup(ToggleGroup* group) {
+  if (ToggleGroup* old = Group()) {
+    std::erase_if(old->toggles_, [this](const Ref<Toggle>& t) { return t.Get() == this || !t; });
+  }
+  group_ = group;
+  if (group) group->toggles_.emplace_back(this);
+}
+
+std::vector<Toggle*> ToggleGroup::Toggles() const {
+  std::vector<Toggle*> out;
+  for (const auto& t : toggles_) {
+    if (Toggle* toggle = t.Get()) out.push_back(toggle);
+  }
+  return out;
 }
 
 }  // namespace Zuq::Engine
