@@ -11,6 +11,8 @@
 
 namespace Zuq::Engine {
 
+class Camera;
+
 struct Rect {
   Vec2 min{}, max{};
 
@@ -46,10 +48,19 @@ class RectTransform : public Component {
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
 // The root of a drawn UI tree. Higher sorting orders are drawn over, and hit before, lower ones.
+// An overlay canvas is drawn straight onto the screen; a camera canvas is drawn by its camera,
+// whose pixels (engine/render/camera.h) are the canvas's pixels.
 class Canvas : public Component {
  public:
   int sortingOrder = 0;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;  // read in camera mode
+
+  // The camera that draws it: `worldCamera` in camera mode; none in overlay mode, and in camera
+  // mode without a camera, which draws it as an overlay.
+  Camera* RenderCamera() const {
+    return renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+  }
 
   // The nearest active, enabled canvas on `object` or above it, or none.
   static Canvas* Nearest(const SceneObject& object);
