@@ -12,7 +12,7 @@ namespace Zuq::Engine {
 namespace {
 
 class AudioTest : public ::testing::Test {
- protected:
+ public:
   AudioTest() : catalog(AssetCatalog::Of(world)) {
     // One second at 48 kHz: 800 samples a frame at 60 frames per second.
     catalog.AddAudioClip("Resources/Audio/Bgm/Hall", {48000, 48000, 2}, LoadProfile{3, {}});

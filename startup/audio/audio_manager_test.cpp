@@ -26,7 +26,7 @@ using Zuq::Engine::TimeSpan;
 constexpr std::int64_t kMinute = 60 * 48000;  // samples of a 60 s clip at 48 kHz
 
 class AudioManagerTest : public ::testing::Test {
- protected:
+ public:
   AudioManagerTest() : catalog(Zuq::Engine::AssetCatalog::Of(world)) {
     for (const char* key : {"Bgm/Hall", "Bgm/Street", "Bgm/Event", "Resources/Audio/Bgm/Fanfare"}) {
       catalog.AddAudioClip(key, {48000, kMinute, 2});

@@ -104,7 +104,7 @@ struct ChatUser {
 };
 
 class MessageManagerTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     for (ChatUser* user : {&alice, &bob}) {
       auto login = user->w.client.LoginAsFuture();
