@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "comm/base64.h"
 #include "comm/errors.h"
 #include "comm/http_client.h"
 #include "comm/sequence.h"
@@ -44,10 +45,7 @@ std::string HmacSha1Base64(std::string_view key, std::string_view text) {
             reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &macLength)) {
     throw GeneralError("HMAC-SHA1 failed");
   }
-  std::string base64(4 * ((macLength + 2) / 3), '\0');
-  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), mac,
-                  static_cast<int>(macLength));
-  return base64;
+  return Base64::Encode(std::span<const std::uint8_t>(mac, macLength));
 }
 
 // A parameter the header can carry between quotes.

@@ -78,10 +78,18 @@ class CanvasGroup : public Component {
   static bool GroupsAllowInteraction(const SceneObject& object);
 };
 
-// Something drawn on a canvas; a raycast target can be hit by pointers.
+// A colour with straight alpha, each channel 0..1.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+// Something drawn on a canvas; a raycast target can be hit by pointers. Its colour's alpha is how
+// opaque it is drawn.
 class Graphic : public Component {
  public:
   bool raycastTarget = true;
+  Color color;
 
   Canvas* OwningCanvas() const { return Canvas::Nearest(sceneObject()); }
 };
@@ -89,6 +97,13 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   std::string sprite;  // the sprite's catalogue name; empty draws a plain rectangle
+};
+
+// Clips what is drawn under it to the rectangle of its object.
+class RectMask2D : public Component {
+ public:
+  // The clipping rectangle in screen pixels; empty when the object has no RectTransform.
+  Rect ClipRect() const;
 };
 
 }  // namespace Zuq::Engine

@@ -330,5 +330,36 @@ TEST_F(UiFixture, TheLatestEnabledEventSystemIsCurrent) {
   EXPECT_EQ(EventSystem::Current(world), nullptr);
 }
 
+TEST(UiTextTest, PreferredSizeFollowsTheFixedPitchModelOfTheFont) {
+  World world;
+  auto& text = world.CreateObject("Text").AddComponent<Text>();
+  struct Case {
+    std::string text;
+    float width, height;
+  };
+  const Case cases[] = {
+      {"", 0, 0},           {"hello", 50, 20}, {"メンテナンス", 120, 20},
+      {"ab\nabcd", 40, 40}, {"Aお", 30, 20},
+  };
+  for (const Case& c : cases) {
+    text.SetText(c.text);
+    EXPECT_FLOAT_EQ(text.PreferredWidth(), c.width) << c.text;
+    EXPECT_FLOAT_EQ(text.PreferredHeight(), c.height) << c.text;
+  }
+  text.fontSize = 30;
+  text.SetText("hello");
+  EXPECT_FLOAT_EQ(text.PreferredWidth(), 75);
+}
+
+TEST(UiTextTest, AMaskClipsToTheRectangleOfItsObject) {
+  World world;
+  auto& band = world.CreateObject("Band");
+  auto& rect = band.AddComponent<RectTransform>();
+  rect.sizeDelta = {600, 40};
+  auto& mask = band.AddComponent<RectMask2D>();
+  EXPECT_FLOAT_EQ(mask.ClipRect().Size().x, 600);
+  EXPECT_FLOAT_EQ(world.CreateObject("Bare").AddComponent<RectMask2D>().ClipRect().Size().x, 0);
+}
+
 }  // namespace
 }  // namespace Zuq::Engine

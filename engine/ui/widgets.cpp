@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <limits>
 
+#include "comm/text.h"
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
 
 namespace Zuq::Engine {
 
@@ -132,6 +135,48 @@ std::vector<Toggle*> ToggleGroup::Toggles() const {
     if (Toggle* toggle = t.Get()) out.push_back(toggle);
   }
   return out;
+}
+
+}  // namespace Zuq::Engine
+
+namespace Zuq::Engine {
+
+Rect RectMask2D::ClipRect() const {
+  const auto* rect = GetComponent<RectTransform>();
+  return rect ? rect->WorldRect() : Rect{};
+}
+
+namespace {
+
+// Wide characters of the fixed-pitch model: Hangul Jamo, CJK and kana, Hangul syllables,
+// compatibility ideographs and the full-width forms.
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+         (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+float Text::PreferredWidth() const {
+  float widest = 0, line = 0;
+  for (std::size_t i = 0; i < text_.size();) {
+    const char32_t c = Comm::ExtensionMethods::NextCodePoint(text_, i);
+    if (c == U'\n') {
+      line = 0;
+      continue;
+    }
+    line += IsWide(c) ? fontSize : fontSize / 2;
+    widest = std::max(widest, line);
+  }
+  return widest;
+}
+
+float Text::PreferredHeight() const {
+  if (text_.empty()) return 0;
+  const auto lines = 1 + std::count(text_.begin(), text_.end(), '\n');
+  return static_cast<float>(lines) * fontSize;
 }
 
 }  // namespace Zuq::Engine

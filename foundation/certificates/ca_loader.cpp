@@ -1,12 +1,12 @@
 #include "foundation/certificates/ca_loader.h"
 
-#include <openssl/evp.h>
-
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "comm/base64.h"
 #include "comm/cert_store.h"
 #include "comm/logger.h"
 
@@ -15,15 +15,9 @@ namespace Util {
 namespace {
 
 std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
-  if (text.size() % 4 != 0) throw Zuq::Comm::CertificateError("Base64 text of a bad length");
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
-  int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                               static_cast<int>(text.size()));
-  if (length < 0) throw Zuq::Comm::CertificateError("Invalid Base64 text");
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-  bytes.resize(static_cast<std::size_t>(length) - padding);
-  return bytes;
+  std::optional<std::vector<std::uint8_t>> bytes = Zuq::Comm::Base64::Decode(text);
+  if (!bytes) throw Zuq::Comm::CertificateError("Invalid Base64 text");
+  return std::move(*bytes);
 }
 
 }  // namespace

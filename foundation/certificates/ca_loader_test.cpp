@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "comm/base64.h"
 #include "comm/cert_store.h"
 #include "comm/certificate_validator.h"
 #include "comm/testing/log_capture.h"
@@ -107,11 +108,7 @@ TEST(CALoaderTest, TheBuiltInCertificatesAnchorTheirIntermediates) {
 }
 
 std::string Base64Der(const Certificate& certificate) {
-  std::vector<std::uint8_t> der = Zuq::Comm::CertificateDer(certificate.get());
-  std::string text(4 * ((der.size() + 2) / 3), '\0');
-  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der.data(),
-                  static_cast<int>(der.size()));
-  return text;
+  return Zuq::Comm::Base64::Encode(Zuq::Comm::CertificateDer(certificate.get()));
 }
 
 TEST(CALoaderTest, ACertificateThatDoesNotParseIsLoggedWithItsIndexAndTheOthersStillLoad) {
