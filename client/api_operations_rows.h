@@ -47,9 +47,9 @@ T Sample(int seed) {
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<T>(101);
   } else if constexpr (std::is_integral_v<T>) {
-    constexpr std::uint64_t base =
+    constexpr std::uint64_t kBase =
         sizeof(T) == 1 ? 0x10 : 0x0102030405060700u >> (64 - 8 * sizeof(T));
-    return static_cast<T>(base + static_cast<std::uint64_t>(seed));
+    return static_cast<T>(kBase + static_cast<std::uint64_t>(seed));
   } else if constexpr (std::is_floating_point_v<T>) {
     return static_cast<T>(seed) + 0.5f;
   } else if constexpr (std::is_base_of_v<Zuq::Comm::IO::StringN, T>) {

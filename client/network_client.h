@@ -393,7 +393,7 @@ class NetworkClient : public NetworkClientCommon,
   void SendResponse(std::int64_t uid, const std::shared_ptr<const Zuq::Comm::Response>& response);
   void OnUnhandled(std::int64_t uid, NetworkView* view, const std::vector<std::uint8_t>& bytes);
 
-  Protocol::ClientProtocolDecoder decoder;
+  Protocol::ClientProtocolDecoder decoder_;
   // ---- end of server pushes and client-to-client messages ----
 
  protected:

@@ -10,6 +10,8 @@ namespace Zuq::Engine {
 
 class Text : public Graphic {
  public:
+  // Lower case: a member named Text would be the constructor.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   const std::string& text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
 
