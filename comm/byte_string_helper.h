@@ -10,7 +10,9 @@
 
 namespace Zuq::Comm::IO {
 
-// Encoders of fixed-width values; each returns a new one-slice ByteString.
+// Encoders of fixed-width values; each returns a new one-slice ByteString, written by the one
+// writer of wire bytes (ByteWriter, comm/byte_writer.h), which also writes several values into
+// one slice.
 struct ByteStringHelper {
   static ByteString ByteToByteString(std::uint8_t b);
 
