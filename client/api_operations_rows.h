@@ -2,8 +2,10 @@
 
 // The table of the operations test: one row per API operation, with sample arguments, the request
 // body the server must receive, the answer it gives and how to start the operation in either
-// form. The rows are made in a few translation units (AddRows<Part>), because instantiating both
-// forms of all operations in one would take one compiler many minutes and gigabytes.
+// form. The client's two forms of every operation are compiled once, in the client library
+// (network_client_operations.cpp); what the rows instantiate themselves (samples, spelled
+// bodies, both starts) is still made in a few translation units (AddRows<Part>), which the
+// build compiles side by side.
 
 #include <gtest/gtest.h>
 

@@ -434,4 +434,11 @@ ZUQ_API_PUSHES(ZQ_CLIENT_EVENT_OF)
 #undef ZQ_CLIENT_EVENT_OF_Event
 #undef ZQ_CLIENT_EVENT_OF
 
+// Both forms of every API operation, down to its session's send step, are compiled once, in
+// network_client_operations.cpp; other translation units only call them.
+#define ZQ_NETWORK_CLIENT_FORMS_EXTERN(Name, Req, Resp, Err) \
+  extern template struct detail::Name##Forms<NetworkClient>;
+ZUQ_API_OPERATIONS(ZQ_NETWORK_CLIENT_FORMS_EXTERN)
+#undef ZQ_NETWORK_CLIENT_FORMS_EXTERN
+
 }  // namespace ZuqgNetworkClient
