@@ -159,18 +159,18 @@ TEST_F(CurlTransportTest, ARequestsOwnLimitsReplaceTheWorlds) {
   HttpRequestLimits limits{
       .redirectLimit = 0, .bodyCap = 100, .totalTimeout = std::chrono::milliseconds(200)};
 
-  HttpRequest moved = HttpRequest::Get(world, server.Url("/moved"), limits);
+  HttpRequest moved = HttpRequest::Get(world_, server.Url("/moved"), limits);
   Await(moved);
   EXPECT_EQ(moved.Status(), 302) << "the redirect comes back as it is, not followed";
   EXPECT_EQ(server.Requests(), std::vector<std::string>{"/moved"});
-  HttpRequest big = HttpRequest::Get(world, server.Url("/fits"), limits);
+  HttpRequest big = HttpRequest::Get(world_, server.Url("/fits"), limits);
   Await(big);
-  HttpRequest stalled = HttpRequest::Get(world, server.Url("/stall"), limits);
+  HttpRequest stalled = HttpRequest::Get(world_, server.Url("/stall"), limits);
   Await(stalled);
   EXPECT_EQ(big.Outcome(), HttpOutcome::ConnectionError);
   EXPECT_EQ(big.Error(), "body over 100 bytes");
   EXPECT_EQ(stalled.Outcome(), HttpOutcome::ConnectionError);
-  HttpRequest unlimited = HttpRequest::Get(world, server.Url("/fits"));
+  HttpRequest unlimited = HttpRequest::Get(world_, server.Url("/fits"));
   Await(unlimited);
   EXPECT_EQ(unlimited.Body().size(), 200u);
 }
