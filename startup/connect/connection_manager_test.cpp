@@ -1,0 +1,476 @@
+#include "startup/connect/connection_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/cert_store.h"
+#include "devserver/server.h"
+#include "engine/localization/localization.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "foundation/constants/client_response.h"
+#include "foundation/settings/host_settings.h"
+#include "protocol/api/user.h"
+#include "protocol/responses.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Zuq::DevServer::Account;
+using Zuq::DevServer::EventKind;
+using Zuq::DevServer::Fault;
+using Zuq::DevServer::Reply;
+using Zuq::DevServer::Role;
+using Zuq::DevServer::ServerOptions;
+using Zuq::DevServer::VenueServer;
+using Zuq::Engine::LogLevel;
+using Zuqg::Protocol::ResponseExtensions;
+namespace A = Zuqg::Protocol::Api;
+using Results = Util::ConnectionManagerResponse;
+using Response = ConnectionManager::Response;
+using State = ConnectingState;
+
+constexpr std::int64_t kUid = 5;
+constexpr auto kRealTimeLimit = 10s;
+
+std::string Code(const Response& response) {
+  return ResponseExtensions::ToErrorCode(response);
+}
+
+std::vector<std::uint8_t> BodyOf(const Zuq::Comm::Request& request) {
+  auto bytes = request.ToByteString().ToArray();
+  return {bytes.begin() + 10, bytes.end()};  // after the request header
+}
+
+bool Contains(const std::vector<std::uint8_t>& body, std::string_view text) {
+  return std::search(body.begin(), body.end(), text.begin(), text.end()) != body.end();
+}
+
+ServerOptions DefaultServerOptions(bool tls) {
+  ServerOptions options;
+  options.record = true;
+  options.tick = 0ms;
+  options.areas = {{1, 100, false}, {2, 100, false}, {3, 100, false}};
+  options.default_area = 1;
+  options.login_tls = options.api_tls = options.rt_tls = tls;
+  return options;
+}
+
+// A world with the network client and the connection manager on one object, host settings
+// naming the test server, the locales "ja" and "en", and the dev server on loopback. Frames are
+// 1/60 s of game time with a short real sleep, so the network threads make progress.
+class Fixture {
+ public:
+  explicit Fixture(bool tls = false, int defaultAreaId = 1,
+                   std::function<void(ServerOptions&)> tweak = {}) {
+    ServerOptions options = DefaultServerOptions(tls);
+    if (tweak) tweak(options);
+    server = std::make_unique<VenueServer>(options);
+    if (tls) Zuq::Comm::CertStore::Add(Zuq::Comm::ParseCertificateDer(server->pki()->root_der()));
+    auto& localization = Zuq::Engine::Localization::Of(world);
+    localization.AddLocale({"ja", "Japanese"});
+    localization.AddLocale({"en", "English"});
+    localization.SelectLocale("ja");
+    auto& hosts = world.LoadSettingsAsset<Util::HostSettings>("HostSettings");
+    hosts.Current().overridableSettings.gameServerHost = {server->host(), server->port(Role::Login),
+                                                          tls, defaultAreaId, ""};
+    auto& object = world.CreateObject("Network");
+    client = &object.AddComponent<ZuqgNetworkClient::NetworkClient>();
+    manager = &object.AddComponent<ConnectionManager>();
+    manager->connectsAutomatically = false;
+    manager->onConnected.Add([this] { events.push_back("connected"); });
+    manager->onAreaServerChanged.Add([this] { events.push_back("area"); });
+    manager->onDisconnected.Add([this] { events.push_back("disconnected"); });
+  }
+
+  Util::HostSettings::GameServerHostEntry& LoginHost() {
+    return Util::HostSettings::Singleton()->Current().overridableSettings.gameServerHost;
+  }
+
+  // Registers the world's local account with the server, under the name it signs in with.
+  void RegisterLocalAccount() {
+    const auto user = UserInformation::GetLocalUserInformation(world);
+    Account account;
+    std::copy(user.Guid().begin(), user.Guid().end(), account.guid.begin());
+    std::copy(user.Key().begin(), user.Key().end(), account.key.begin());
+    account.uid = kUid;
+    account.display_name = user.PlayerName();
+    server->AddAccount(account);
+  }
+
+  void Frame() {
+    world.Step();
+    std::this_thread::sleep_for(1ms);
+  }
+  bool StepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kRealTimeLimit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Frame();
+    }
+    return true;
+  }
+  void StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+  }
+  std::optional<Response> Wait(const Util::Future<Response>& future) {
+    if (!StepUntil([&] { return future.IsComplete(); })) return std::nullopt;
+    return future.Result();
+  }
+  // Signs in with the local account and waits for the outcome.
+  std::optional<Response> SignIn() { return Wait(manager->ConnectWithLocalAccountAsFuture()); }
+
+  std::vector<std::int16_t> ApiCommands() const {
+    std::vector<std::int16_t> commands;
+    for (const auto& record : server->recorder().Requests(Role::Api)) {
+      commands.push_back(record.command);
+    }
+    return commands;
+  }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+  bool Logged(LogLevel level, std::string_view text) { return world.Log().Contains(level, text); }
+
+  Zuq::Engine::World world;
+  std::unique_ptr<VenueServer> server;
+  ZuqgNetworkClient::NetworkClient* client = nullptr;
+  ConnectionManager* manager = nullptr;
+  std::vector<std::string> events;
+};
+
+// ---- Happy path ----
+
+TEST(ConnectionManagerTest, LocalAccountReachesARoomPlainAndOverTls) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "tls" : "plain");
+    Fixture f(tls);
+    f.RegisterLocalAccount();
+    std::vector<State> states;
+    f.manager->onConnected.Add([&] { states.push_back(f.manager->ConnectingState()); });
+    const auto future = f.manager->ConnectWithLocalAccountAsFuture();
+    EXPECT_GE(f.manager->ConnectingState(), State::Authenticating);  // left Idle inside the call
+    State highest = State::Idle;
+    bool onlyRose = true;
+    ASSERT_TRUE(f.StepUntil([&] {
+      const State now = f.manager->ConnectingState();
+      onlyRose = onlyRose && now >= highest;
+      highest = std::max(highest, now);
+      return future.IsComplete();
+    }));
+    EXPECT_TRUE(onlyRose);
+    EXPECT_EQ(future.Result(), Results::Success());
+    EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"area", "connected"}));
+
+    const auto logins = f.server->recorder().Requests(Role::Login);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].command, 5);
+    EXPECT_TRUE(Contains(logins[0].body, "JP"));
+    EXPECT_TRUE(Contains(logins[0].body, "ja"));
+    EXPECT_EQ(logins[1].command, 4);
+    // The local account holds every granted item, so its start-up badges go too (0x1008).
+    EXPECT_EQ(f.ApiCommands(),
+              (std::vector<std::int16_t>{0x0001, 0x0007, 0x1004, 0x1007, 0x100A, 0x1008, 0x0003}));
+    A::RecordActionRequest login;
+    login.Uid = kUid;
+    login.ActionId = 0;
+    login.Remark = A::String300("");
+    login.EnablesTracking = true;
+    EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1004)[0].body, BodyOf(login));
+    A::AddMyBadgeRequest badges;
+    badges.BadgesBitMask = f.manager->BadgesBitMask();
+    EXPECT_NE(badges.BadgesBitMask, 0);
+    EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1008)[0].body, BodyOf(badges));
+
+    ASSERT_TRUE(f.manager->CurrentAreaServerInfo());
+    EXPECT_EQ(f.manager->CurrentAreaServerInfo()->AreaType, A::AreaTypeEnum::NormalArea);
+    EXPECT_EQ(f.manager->CurrentAreaId(), 1);
+    EXPECT_FALSE(f.manager->PreviousAreaServerInfo());
+    EXPECT_EQ(f.manager->BasicInformation2().DisplayName.Str(),
+              f.manager->UserInformation()->PlayerName());
+    EXPECT_TRUE(f.manager->Attempt().ended);
+    EXPECT_EQ(f.manager->Attempt().highestState, State::Success);
+    EXPECT_EQ(Zuq::Engine::Localization::Of(f.world).SelectedLocale()->code, "ja");
+  }
+}
+
+TEST(ConnectionManagerTest, ANegativeDefaultAreaLetsTheServerChoose) {
+  Fixture f(false, -1);
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x0006).size(), 1u);
+  EXPECT_TRUE(f.server->recorder().Requests(Role::Api, 0x0003).empty());
+  EXPECT_EQ(f.manager->CurrentAreaId(), 1);
+}
+
+// Every log line starts with the local time; the known texts are kept exactly.
+TEST(ConnectionManagerTest, LogLinesStartWithTheLocalTime) {
+  Fixture f;
+  f.manager->ResumeDisconnectionHandling();
+  const auto entries = f.world.Log().Entries();
+  ASSERT_FALSE(entries.empty());
+  const std::string& line = entries.back().text;
+  ASSERT_GE(line.size(), 15u);
+  EXPECT_EQ(line[0], '[');
+  EXPECT_EQ(line[3], ':');
+  EXPECT_EQ(line[6], ':');
+  EXPECT_EQ(line[9], '.');
+  EXPECT_EQ(line.substr(13), "] 切断ハンドリングは抑制されていません。");
+  EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
+}
+
+// ---- First sign-in ----
+
+TEST(ConnectionManagerTest, AFirstSignInRegistersTheBuiltRecordsBeforeEnteringTheRoom) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.server->Script(Role::Api, 0x1007, Reply{.status = 1003});
+  f.server->Script(Role::Api, 0x1001, Reply{.status = 1003});
+  f.server->Script(Role::Api, 0x100A, Reply{.status = 1003});
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  EXPECT_EQ(f.ApiCommands(), (std::vector<std::int16_t>{0x0001, 0x0007, 0x1004, 0x1007, 0x1001,
+                                                        0x1006, 0x100A, 0x1009, 0x1008, 0x0003}));
+  const auto built = f.manager->UserInformation()->ToBasicInformation2();
+  EXPECT_EQ(built.Physique, 128);
+  A::UpdateMyBasicInformation2Request registered;
+  registered.Info = built;
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1006)[0].body, BodyOf(registered));
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1009)[0].body,
+            std::vector<std::uint8_t>(37, 0));
+}
+
+TEST(ConnectionManagerTest, AKeptRecordWithTheSameNameAndStatusIsNotRegisteredAgain) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  f.server->recorder().Clear();
+  ASSERT_EQ(f.Wait(f.manager->SwitchServerAsFuture("JP")), Results::Success());
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1006).size(), 0u);
+  // The badges the first sign-in added are on the card now.
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1008).size(), 0u);
+}
+
+// ---- Failures ----
+
+// A port nothing listens on: one a server had and gave back.
+std::uint16_t ClosedPort() {
+  VenueServer gone(DefaultServerOptions(false));
+  const std::uint16_t port = gone.port(Role::Login);
+  gone.Stop();
+  return port;
+}
+
+TEST(ConnectionManagerTest, EachFailureEndsFailedWithItsCode) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> arrange;
+    std::function<Util::Future<Response>(Fixture&)> enter;
+    std::string code;
+    std::function<void(Fixture&)> check;
+  };
+  const auto local = [](Fixture& f) { return f.manager->ConnectWithLocalAccountAsFuture(); };
+  const auto scripted = [](Role role, std::int16_t command, Reply reply) {
+    return [=](Fixture& f) {
+      f.RegisterLocalAccount();
+      f.server->Script(role, command, reply);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"token not Base64",
+       {},
+       [](Fixture& f) {
+         return f.manager->ConnectWithTokenAsFuture("not base64 !",
+                                                    Auth::Token::AcquirerType::WebView);
+       },
+       "0-0002-00102",
+       [](Fixture& f) { EXPECT_EQ(f.server->stats().connections_accepted, 0u); }},
+      {"unknown account", {}, local, "1-0005-00503", {}},
+      {"nothing listening",
+       [](Fixture& f) { f.LoginHost().port = ClosedPort(); },
+       local,
+       "1-0000-00001",
+       {}},
+      {"version refused",
+       scripted(Role::Api, 0x0007, Reply{.status = 1}),
+       local,
+       "2-0007-00001",
+       {}},
+      {"gate false",
+       [](Fixture& f) {
+         f.RegisterLocalAccount();
+         f.manager->resourceGate = [](const std::string& key) {
+           EXPECT_EQ(key, "Essentials");
+           Util::FutureInternal<bool> answer;
+           answer.Complete(false);
+           return Util::Future<bool>(answer);
+         };
+       },
+       local, "0-0002-00105",
+       [](Fixture& f) {
+         EXPECT_TRUE(f.Logged(LogLevel::Error, "外部リソースが取得できませんでした"));
+         EXPECT_EQ(f.manager->Attempt().highestState, State::EnsuringExternalResources);
+       }},
+      {"appearance record refused",
+       scripted(Role::Api, 0x1007, Reply{.status = 5}),
+       local,
+       "2-1007-00005",
+       {}},
+      {"lobby refused", scripted(Role::Api, 0x0003, Reply{.status = 1}), local, "2-0003-00001", {}},
+      {"real-time hello refused",
+       scripted(Role::Realtime, 1, Reply{.status = 1}),
+       local,
+       "3-0001-00001",
+       {}},
+      {"reconnect without user information",
+       [](Fixture& f) {
+         f.RegisterLocalAccount();
+         ASSERT_EQ(f.SignIn(), Results::Success());
+         f.manager->DeleteUserInformation();
+         ASSERT_TRUE(f.server->CloseClient(Role::Realtime, kUid));
+         ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::Idle; }));
+         f.events.clear();
+       },
+       [](Fixture& f) { return f.manager->ReconnectAsFuture(); },
+       "0-0002-00103",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    if (c.arrange) c.arrange(f);
+    const auto result = f.Wait(c.enter(f));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Code(*result), c.code);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+    EXPECT_TRUE(f.manager->Attempt().ended);
+    EXPECT_EQ(f.Count("connected"), 0);
+    if (c.check) c.check(f);
+  }
+}
+
+TEST(ConnectionManagerTest, AVersionAboveOursStopsBeforeTheLoginRecord) {
+  Fixture f(false, 1,
+            [](ServerOptions& o) { o.version = {0, 0, INT_MAX, INT_MAX, INT_MAX, INT_MAX}; });
+  f.RegisterLocalAccount();
+  const auto result = f.SignIn();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Code(*result), "0-0002-00104");
+  EXPECT_EQ(*result, Results::UpdateRequiredError());
+  EXPECT_EQ(f.ApiCommands(), (std::vector<std::int16_t>{0x0001, 0x0007}));
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+}
+
+TEST(ConnectionManagerTest, AnEntryWhileAnAttemptRunsIsRefusedAndTheAttemptGoesOn) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.server->Script(Role::Api, 0x0007, Reply{.fault = Fault::Hold});
+  const auto held = f.manager->ConnectWithLocalAccountAsFuture();
+  ASSERT_TRUE(
+      f.StepUntil([&] { return f.server->recorder().Requests(Role::Api, 0x0007).size() == 1; }));
+  f.StepFrames(5);
+  EXPECT_EQ(f.manager->ConnectingState(), State::LoggingIn);
+  for (auto refused :
+       {f.manager->ConnectWithTokenAsFuture("e30=", Auth::Token::AcquirerType::Browser),
+        f.manager->ReconnectAsFuture(), f.manager->ConnectWithLocalAccountAsFuture()}) {
+    ASSERT_TRUE(refused.IsComplete());
+    EXPECT_EQ(Code(refused.Result()), "0-0002-00106");
+  }
+  EXPECT_EQ(f.manager->ConnectingState(), State::LoggingIn);
+  f.server->ReleaseHeld();
+  EXPECT_EQ(f.Wait(held), Results::Success());
+}
+
+TEST(ConnectionManagerTest, TheLocalAccountReachesOnlyALoopbackLoginHost) {
+  Fixture f;
+  f.LoginHost().address = "10.0.0.1";
+  const auto refused = f.SignIn();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(Code(*refused), "0-0002-00103");
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  EXPECT_EQ(f.server->stats().connections_accepted, 0u);
+
+  f.LoginHost().address = "127.0.0.1";
+  f.RegisterLocalAccount();
+  EXPECT_EQ(f.SignIn(), Results::Success());
+}
+
+// ---- Drops ----
+
+TEST(ConnectionManagerTest, ADropDuringTheSequenceEndsFailedAndStaysFailed) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.server->Script(Role::Api, 0x1007, Reply{.fault = Fault::Close});
+  f.manager->SuspendDisconnectionHandling();  // as the start-up flow does
+  const auto result = f.SignIn();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Code(*result), "0-0000-00000");
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  f.StepFrames(30);  // the drop's shutdown has ended by now
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  EXPECT_EQ(f.Count("disconnected"), 0);
+  f.manager->ResumeDisconnectionHandling();
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+}
+
+TEST(ConnectionManagerTest, ARealTimeDropAfterSuccessIsOwedToTheLastResume) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.manager->SuspendDisconnectionHandling();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  EXPECT_EQ(f.events, (std::vector<std::string>{"area", "connected"}));
+  ASSERT_TRUE(f.server->CloseClient(Role::Realtime, kUid));
+  ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::Idle; }));
+  f.StepFrames(10);
+  EXPECT_EQ(f.Count("disconnected"), 0);
+  // The way up is still marked, so a waiter on it is not held by the drop's Idle.
+  EXPECT_TRUE(f.manager->HasReached(State::EnsuringExternalResources));
+  EXPECT_TRUE(f.manager->HasReached(State::Success));
+  EXPECT_FALSE(f.manager->HasReached(State::Failed));
+  f.manager->ResumeDisconnectionHandling();
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  f.manager->ResumeDisconnectionHandling();
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  EXPECT_TRUE(f.Logged(LogLevel::Error, "切断ハンドリングは抑制されていません。"));
+
+  // The next attempt starts its own marks.
+  f.server->Script(Role::Api, 0x0007, Reply{.fault = Fault::Hold});
+  const auto next = f.manager->ReconnectAsFuture();
+  EXPECT_FALSE(f.manager->HasReached(State::EnsuringExternalResources));
+  ASSERT_TRUE(
+      f.StepUntil([&] { return f.server->recorder().Requests(Role::Api, 0x0007).size() == 2; }));
+  f.server->ReleaseHeld();
+  EXPECT_EQ(f.Wait(next), Results::Success());
+}
+
+TEST(ConnectionManagerTest, AVersionNoticeInTheWorldShutsDownOnceAndRaisesOneEvent) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  int drops = 0;
+  f.client->OnNrtDisconnected.Subscribe([&] { ++drops; });
+  f.client->OnRtDisconnected.Subscribe([&] { ++drops; });
+  ASSERT_TRUE(f.server->PushIdNotification(kUid, 10, 0));
+  ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::HalfDisconnected; }));
+  ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::Idle; }));
+  f.StepFrames(20);
+  EXPECT_EQ(drops, 2);  // both connections' drops, absorbed while the shutdown ran
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  EXPECT_EQ(f.manager->ConnectingState(), State::Idle);
+  EXPECT_EQ(f.server->recorder().Count(Role::Api, EventKind::Closed), 1u);
+  EXPECT_TRUE(f.Logged(LogLevel::Info, "バージョンアップ要求の通知を受信しました。"));
+  EXPECT_TRUE(f.Logged(LogLevel::Warning, "NRT から切断されました。"));
+}
+
+}  // namespace
