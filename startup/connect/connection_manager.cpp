@@ -507,19 +507,23 @@ Routine ConnectionManager::ConnectSequence(Util::FutureInternal<Response> result
 // ---- Action records ----
 
 void ConnectionManager::RecordAction(ActionId actionId, const std::string& remark) {
+  (void)SendActionRecord(actionId, remark);
+}
+
+std::shared_ptr<ZuqgNetworkClient::NetworkClient::RecordActionFuture>
+ConnectionManager::SendActionRecord(ActionId actionId, const std::string& remark) {
   const std::size_t length = Zuq::Comm::ExtensionMethods::Utf16Length(remark);
   if (length > ConnectionRecords::kRemarkLimit) {
     LogWarning("行動ログの文字数が超過しています (" + std::to_string(length) + "/300): " + remark);
   }
   if (!userInformation_) {
     LogWarning("UserInformation の値が無効のため、行動ログは送信されませんでした");
-    return;
+    return nullptr;
   }
-  if (!networkClient_) return;
-  networkClient_->RecordAction(networkClient_->UserId(), static_cast<std::int32_t>(actionId),
-                               A::String300(remark),
-                               userInformation_->ConsentDetails().IsTrackingAvailable(),
-                               [](std::shared_ptr<const A::RecordActionResponse>) {});
+  if (!networkClient_) return nullptr;
+  return networkClient_->RecordActionAsFuture(
+      networkClient_->UserId(), static_cast<std::int32_t>(actionId), A::String300(remark),
+      userInformation_->ConsentDetails().IsTrackingAvailable());
 }
 
 // ---- Switches ----
@@ -546,8 +550,12 @@ Routine ConnectionManager::SwitchServerRoutine(Util::FutureInternal<Response> re
     result.Complete(Results::IllegalOperationError());
     co_return;
   }
-  // Recorded while the API connection still carries it.
-  RecordAction(ActionId::ChangeServer, ConnectionRecords::ChangeServerRemark(region));
+  // Recorded while the API connection still carries it: the shutdown waits for its answer (or
+  // the request's time-out), so the record is not cut off by the close.
+  if (const auto recorded =
+          SendActionRecord(ActionId::ChangeServer, ConnectionRecords::ChangeServerRemark(region))) {
+    co_await recorded;
+  }
   LogInfo("リージョン " + region + " に切り替えます");
   SetState(ConnectingState::Idle);
   const auto shutdown = networkClient_->ShutdownAsFuture();

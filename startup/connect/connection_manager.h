@@ -171,6 +171,9 @@ class ConnectionManager : public Util::SingletonComponent<ConnectionManager>,
   void LogInfo(std::string_view text) const;
   void LogWarning(std::string_view text) const;
   void LogError(std::string_view text) const;
+  // The record's request, or none when nothing was sent.
+  std::shared_ptr<ZuqgNetworkClient::NetworkClient::RecordActionFuture> SendActionRecord(
+      ActionId actionId, const std::string& remark);
 
   Util::Future<Response> StartAttempt(
       std::function<Zuq::Engine::Routine(Util::FutureInternal<Response>)> body);

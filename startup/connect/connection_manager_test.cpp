@@ -473,4 +473,195 @@ TEST(ConnectionManagerTest, AVersionNoticeInTheWorldShutsDownOnceAndRaisesOneEve
   EXPECT_TRUE(f.Logged(LogLevel::Warning, "NRT から切断されました。"));
 }
 
+// ---- End step ----
+
+TEST(ConnectionManagerTest, TheEndStepRunsWhenTheAttemptIsStoppedOrThrows) {
+  {
+    SCOPED_TRACE("stopped");
+    Fixture f;
+    f.RegisterLocalAccount();
+    f.server->Script(Role::Api, 0x0007, Reply{.fault = Fault::NoAnswer});
+    auto future = f.manager->ConnectWithLocalAccountAsFuture();
+    ASSERT_TRUE(
+        f.StepUntil([&] { return f.server->recorder().Requests(Role::Api, 0x0007).size() == 1; }));
+    future.Dispose();
+    ASSERT_TRUE(future.IsComplete());
+    EXPECT_EQ(future.Result(), Results::ConnectUnknownError());
+    EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+    EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
+    EXPECT_TRUE(f.Logged(LogLevel::Error, "Future に結果が代入されないまま完了しました"));
+    EXPECT_TRUE(f.manager->Attempt().ended);
+  }
+  {
+    SCOPED_TRACE("thrown");
+    Fixture f;
+    f.RegisterLocalAccount();
+    f.manager->resourceGate = [](const std::string&) -> Util::Future<bool> {
+      throw std::runtime_error("the gate broke");
+    };
+    const auto result = f.SignIn();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Code(*result), "0-0002-00100");
+    EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+    EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
+    // A new attempt may start after either.
+    f.manager->resourceGate = nullptr;
+    EXPECT_EQ(f.SignIn(), Results::Success());
+  }
+}
+
+TEST(ConnectionManagerTest, BadgeBitsJoinTheMaskOnlyWhenTheServerTookThem) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  const std::int32_t before = f.manager->BadgesBitMask();
+  f.server->Script(Role::Api, 0x1008, Reply{.status = 1});
+  const auto refused = f.manager->AddMyBadgeAsFutureWrapper(0x40000000);
+  ASSERT_TRUE(f.StepUntil([&] { return refused->IsComplete(); }));
+  EXPECT_EQ(refused->ResultStatus(), 1);
+  EXPECT_EQ(f.manager->BadgesBitMask(), before);
+  const auto taken = f.manager->AddMyBadgeAsFutureWrapper(0x40000000);
+  ASSERT_TRUE(f.StepUntil([&] { return taken->IsComplete(); }));
+  EXPECT_EQ(f.manager->BadgesBitMask(), before | 0x40000000);
+}
+
+// ---- Area switch ----
+
+TEST(ConnectionManagerTest, AreaSwitchOutcomes) {
+  {
+    SCOPED_TRACE("outside Success");
+    Fixture f;
+    const auto refused = f.manager->SwitchAreaServerAsFuture(2, A::AreaTypeEnum::NormalArea);
+    ASSERT_TRUE(refused.IsComplete());
+    EXPECT_EQ(Code(refused.Result()), "0-0002-00106");
+    EXPECT_EQ(f.server->stats().connections_accepted, 0u);
+  }
+  {
+    SCOPED_TRACE("sent back");
+    Fixture f;
+    f.RegisterLocalAccount();
+    ASSERT_EQ(f.SignIn(), Results::Success());
+    f.server->Script(Role::Api, 0x0008, Reply{.status = 1});
+    const auto result = f.Wait(f.manager->SwitchAreaServerAsFuture(2, A::AreaTypeEnum::NormalArea));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Code(*result), "0-0002-00201");
+    EXPECT_EQ(f.manager->CurrentAreaId(), 1);
+    EXPECT_FALSE(f.manager->PreviousAreaServerInfo());
+    EXPECT_EQ(f.Count("area"), 1);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+  }
+  {
+    SCOPED_TRACE("lock never clears");
+    Fixture f;
+    f.RegisterLocalAccount();
+    ASSERT_EQ(f.SignIn(), Results::Success());
+    const double start = f.world.Time().Seconds();
+    const auto result = f.Wait(f.manager->SwitchAreaServerAsFuture(2, A::AreaTypeEnum::NormalArea));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Code(*result), "0-0002-00202");
+    EXPECT_GE(f.world.Time().Seconds() - start, ConnectionManager::RtStateWaitingTimeout);
+    EXPECT_EQ(f.manager->CurrentAreaId(), 1);
+    EXPECT_EQ(f.Count("area"), 1);
+  }
+  {
+    SCOPED_TRACE("lock clears after 3 s");
+    Fixture f;
+    f.RegisterLocalAccount();
+    ASSERT_EQ(f.SignIn(), Results::Success());
+    const double start = f.world.Time().Seconds();
+    const auto future = f.manager->SwitchAreaServerAsFuture(2, A::AreaTypeEnum::NormalArea);
+    ASSERT_TRUE(f.StepUntil([&] { return f.world.Time().Seconds() - start >= 3.0; }));
+    EXPECT_FALSE(future.IsComplete());
+    ASSERT_TRUE(f.StepUntil([&] {
+      f.server->TickNow();  // Running frames
+      return future.IsComplete();
+    }));
+    EXPECT_EQ(future.Result(), Results::Success());
+    EXPECT_LT(f.world.Time().Seconds() - start, 4.0);
+    ASSERT_TRUE(f.manager->CurrentAreaServerInfo());
+    EXPECT_EQ(f.manager->CurrentAreaId(), 2);
+    ASSERT_TRUE(f.manager->PreviousAreaServerInfo());
+    EXPECT_EQ(f.manager->PreviousAreaServerInfo()->AreaId, 1);
+    EXPECT_EQ(f.manager->PreviousAreaServerInfo()->AreaType, A::AreaTypeEnum::NormalArea);
+    EXPECT_EQ(f.Count("area"), 2);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+  }
+}
+
+// ---- Region switch ----
+
+TEST(ConnectionManagerTest, ARegionSwitchRecordsItWhileConnectedAndSignsInAgain) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  f.server->recorder().Clear();
+  const auto result = f.Wait(f.manager->SwitchServerAsFuture("US"));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, Results::Success());
+  EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+  f.StepFrames(20);
+  EXPECT_EQ(f.Count("disconnected"), 0);
+  EXPECT_EQ(f.Count("connected"), 2);
+
+  const auto all = f.server->recorder().All();
+  A::RecordActionRequest changed;
+  changed.Uid = kUid;
+  changed.ActionId = 20;
+  changed.Remark = A::String300(R"({"lang": "en", "region": "US"})");
+  changed.EnablesTracking = true;
+  const auto record = std::find_if(all.begin(), all.end(), [&](const auto& r) {
+    return r.kind == EventKind::Request && r.role == Role::Api && r.command == 0x1004 &&
+           r.body == BodyOf(changed);
+  });
+  const auto closed = std::find_if(all.begin(), all.end(), [](const auto& r) {
+    return r.kind == EventKind::Closed && r.role == Role::Api;
+  });
+  ASSERT_NE(record, all.end());
+  ASSERT_NE(closed, all.end());
+  EXPECT_LT(record, closed);
+  const auto logins = f.server->recorder().Requests(Role::Login, 5);
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_TRUE(Contains(logins[0].body, "US"));
+  EXPECT_TRUE(Contains(logins[0].body, "en"));
+  EXPECT_EQ(f.manager->UserInformation()->Server().Region, "US");
+}
+
+TEST(ConnectionManagerTest, AFailedReconnectOfARegionSwitchRaisesTheDisconnectionOnce) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  f.server->Script(Role::Login, 5, Reply{.status = 503});
+  const auto result = f.Wait(f.manager->SwitchServerAsFuture("US"));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Code(*result), "1-0005-00503");
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  f.StepFrames(20);
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
+}
+
+// ---- Records ----
+
+TEST(ConnectionManagerTest, ActionRecordsAreCutToTheRecordAndNeedASignedInUser) {
+  Fixture f;
+  f.manager->RecordAction(ConnectionManager::ActionId::ChangeWorld, "{\"areaId\": 2}");
+  EXPECT_TRUE(f.Logged(LogLevel::Warning,
+                       "UserInformation の値が無効のため、行動ログは送信されませんでした"));
+  EXPECT_EQ(f.server->stats().connections_accepted, 0u);
+
+  f.RegisterLocalAccount();
+  ASSERT_EQ(f.SignIn(), Results::Success());
+  const std::string remark(301, 'r');
+  f.manager->RecordAction(ConnectionManager::ActionId::TapSignage, remark);
+  EXPECT_TRUE(f.Logged(LogLevel::Warning, "行動ログの文字数が超過しています (301/300)"));
+  ASSERT_TRUE(
+      f.StepUntil([&] { return f.server->recorder().Requests(Role::Api, 0x1004).size() == 2; }));
+  A::RecordActionRequest cut;
+  cut.Uid = kUid;
+  cut.ActionId = 10;
+  cut.Remark = A::String300(std::string(300, 'r'));
+  cut.EnablesTracking = true;
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1004)[1].body, BodyOf(cut));
+}
+
 }  // namespace
