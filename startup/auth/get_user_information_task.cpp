@@ -94,6 +94,9 @@ GetUserInformationTask::GetUserInformationTask(Zuq::Engine::World& world, std::s
   state_->timeout = service.fetchTimeout;
 }
 
+GetUserInformationTask::GetUserInformationTask(GetUserInformationTask&&) noexcept = default;
+GetUserInformationTask& GetUserInformationTask::operator=(GetUserInformationTask&&) noexcept =
+    default;
 GetUserInformationTask::~GetUserInformationTask() = default;
 
 bool GetUserInformationTask::IsComplete() const {

@@ -26,8 +26,8 @@ class GetUserInformationTask {
  public:
   // Takes the key and the time limit from the world's account service as they are now.
   GetUserInformationTask(Zuq::Engine::World& world, std::string hostDomain, Token token);
-  GetUserInformationTask(GetUserInformationTask&&) noexcept = default;
-  GetUserInformationTask& operator=(GetUserInformationTask&&) noexcept = default;
+  GetUserInformationTask(GetUserInformationTask&&) noexcept;
+  GetUserInformationTask& operator=(GetUserInformationTask&&) noexcept;
   ~GetUserInformationTask();
 
   // Steps the task (the first call starts the request); true once it has ended.

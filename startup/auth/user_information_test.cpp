@@ -4,18 +4,13 @@
 
 #include <functional>
 
+#include "startup/auth/test_record.h"
+
 namespace {
 
 using json = nlohmann::json;
 
-json BaseRecord() {
-  return json::parse(R"({
-    "GUID": "0123456789abcdef", "Key": "fedcba9876543210", "PlayerName": "Tester",
-    "IsGuest": "false", "AgeClassification": "3",
-    "ConsentDetails": [{"consentType": "1", "consentFlg": "1"}],
-    "Avatar": {"species": 1, "sex": 0}, "Type": "0", "Server": {"lang": "ja"},
-    "LinkContents": [], "Items": [], "KavuToken": "kt"})");
-}
+using Auth::Testing::BaseRecord;
 
 UserInformation Read(const json& record) {
   return UserInformation::FromJson(record.dump(), Auth::Token::None());
@@ -31,7 +26,7 @@ TEST(UserInformationTest, TheBaseRecord) {
   EXPECT_EQ(user.AgeClassification(), UserInformation::Age::SixteenOrOver);
   EXPECT_FALSE(user.IsFreeTextCommunicationProhibited());
   EXPECT_EQ(user.Server().Region, "JP");
-  EXPECT_EQ(user.KavuToken(), "kt");
+  EXPECT_EQ(user.KavuToken(), "kavu-secret");
   EXPECT_EQ(user.OnlineStatus(), 0);
 }
 
@@ -42,43 +37,15 @@ TEST(UserInformationTest, TheRecordsMembersTable) {
     std::function<void(json&)> change;
     std::function<void(const UserInformation&)> check;
   };
-  using Age = UserInformation::Age;
-  using Item = GrantedItems::Item;
+  // The record's edge cases are fetched through the web role in the fetch task's tests; these
+  // are the readings around them.
   const Case cases[] = {
-      {"age 0", [](json& j) { j["AgeClassification"] = 0; },
-       [](const UserInformation& u) {
-         EXPECT_EQ(u.AgeClassification(), Age::Unknown);
-         EXPECT_TRUE(u.IsFreeTextCommunicationProhibited());
-       }},
-      {"age 7", [](json& j) { j["AgeClassification"] = "7"; },
-       [](const UserInformation& u) { EXPECT_EQ(u.AgeClassification(), Age::Unknown); }},
       {"age 2", [](json& j) { j["AgeClassification"] = 2; },
        [](const UserInformation& u) { EXPECT_FALSE(u.IsFreeTextCommunicationProhibited()); }},
-      {"guest", [](json& j) { j["IsGuest"] = true; },
+      {"guest as text", [](json& j) { j["IsGuest"] = " True"; },
        [](const UserInformation& u) {
          EXPECT_TRUE(u.IsGuest());
-         EXPECT_TRUE(u.IsFreeTextCommunicationProhibited());
          EXPECT_EQ(u.OnlineStatus(), 4);
-       }},
-      {"guest as text", [](json& j) { j["IsGuest"] = " True"; },
-       [](const UserInformation& u) { EXPECT_TRUE(u.IsGuest()); }},
-      {"type 3", [](json& j) { j["Type"] = 3; },
-       [](const UserInformation& u) {
-         EXPECT_EQ(u.Type(), 3);
-         EXPECT_EQ(u.AdministratorId(), 3);
-         EXPECT_TRUE(u.IsAdministrator());
-         EXPECT_EQ(u.OnlineStatus(), 2);
-       }},
-      {"type 3 guest", [](json& j) { j["Type"] = "3", j["IsGuest"] = "true"; },
-       [](const UserInformation& u) { EXPECT_EQ(u.OnlineStatus(), 6); }},
-      {"consents as numbers",
-       [](json& j) {
-         j["ConsentDetails"] = json::parse(
-             R"([{"consentType": 1, "consentFlg": 1}, {"consentType": 2, "consentFlg": 0}])");
-       },
-       [](const UserInformation& u) {
-         EXPECT_TRUE(u.ConsentDetails().IsTrackingAvailable());
-         EXPECT_FALSE(u.ConsentDetails().IsAdvertisementAvailable());
        }},
       {"later consent wins",
        [](json& j) {
@@ -90,70 +57,19 @@ TEST(UserInformationTest, TheRecordsMembersTable) {
          EXPECT_FALSE(u.ConsentDetails().IsTrackingAvailable());
          EXPECT_FALSE(u.ConsentDetails().IsAdvertisementAvailable());
        }},
-      {"species 4 sex 1",
-       [](json& j) {
-         j["Avatar"] = {{"species", 4}, {"sex", 1}};
-       },
-       [](const UserInformation& u) { EXPECT_EQ(u.Avatar().Race(), Race::TQF); }},
-      {"species 9",
-       [](json& j) {
-         j["Avatar"] = {{"species", 9}, {"sex", 1}};
-       },
-       [](const UserInformation& u) { EXPECT_EQ(u.Avatar().Race(), Race::RXM); }},
-      {"sex null",
-       [](json& j) {
-         j["Avatar"] = {{"species", 1}, {"sex", nullptr}};
-       },
-       [](const UserInformation& u) {
-         EXPECT_EQ(u.Avatar().sex, -1);
-         EXPECT_EQ(u.Avatar().Race(), Race::RXF);
-       }},
       {"species 5 sex 0",
        [](json& j) {
          j["Avatar"] = {{"species", 5}, {"sex", 0}};
        },
        [](const UserInformation& u) { EXPECT_EQ(u.Avatar().Race(), Race::LZM); }},
-      {"zh-Hant",
+      {"a numeric user id",
        [](json& j) {
-         j["Server"] = {{"lang", "zh-Hant"}};
-       },
-       [](const UserInformation& u) { EXPECT_EQ(u.Server().Region, "JP"); }},
-      {"fr",
-       [](json& j) {
-         j["Server"] = {{"lang", "fr"}};
-       },
-       [](const UserInformation& u) { EXPECT_EQ(u.Server().Region, "US"); }},
-      {"unknown content id",
-       [](json& j) {
-         j["LinkContents"] = json::parse(R"([{"contentID":"other","contentsUserID":"u"}])");
-       },
-       [](const UserInformation& u) {
-         for (int t = 0; t < 8; ++t) EXPECT_FALSE(u.HasLinkedTitle(t)) << t;
-       }},
-      {"title 0 twice",
-       [](json& j) {
-         j["LinkContents"] = json::parse(R"([{"contentID":"brisko_battle_jp","contentsUserID":"a"},
-             {"contentID":"brisko_battle_jp","contentsUserID":"b"},
-             {"contentID":"kqz-wu-rn-lobby","contentsUserID":7}])");
+         j["LinkContents"] = json::parse(R"([{"contentID":"kqz-wu-rn-lobby","contentsUserID":7}])");
        },
        [](const UserInformation& u) {
          using T = LinkedContents::Title;
-         ASSERT_TRUE(u.LinkedContents().GetContentsInfo(T::QuenbrightZBriskoBattleJp));
-         EXPECT_EQ(u.LinkedContents().GetContentsInfo(T::QuenbrightZBriskoBattleJp)->ContentsUserId,
-                   "b");
          EXPECT_EQ(u.LinkedContents().GetContentsInfo(T::QuenbrightTarnwood)->ContentsUserId, "7");
          EXPECT_FALSE(u.LinkedContents().GetContentsInfo(T::QuenbrightVantors));
-       }},
-      {"items",
-       [](json& j) {
-         j["Items"] = {"QMR_EU_B", "ruza_2023Badge", "unknown"};
-       },
-       [](const UserInformation& u) {
-         std::array<bool, GrantedItems::kCount> expected{};
-         expected[static_cast<int>(Item::Orvex2022Shirt2)] = true;
-         expected[static_cast<int>(Item::Orvex2023Badge)] = true;
-         EXPECT_EQ(u.GrantedItems().Flags(), expected);
-         EXPECT_TRUE(u.HasGrantedOrvex2023Badge());
        }},
   };
   for (const Case& c : cases) {
