@@ -12,8 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "comm/base64.h"
 #include "comm/cert_store.h"
 #include "devserver/server.h"
+#include "engine/http/curl_transport.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -22,6 +31,8 @@
 #include "foundation/settings/host_settings.h"
 #include "protocol/api/user.h"
 #include "protocol/responses.h"
+#include "startup/auth/account_service.h"
+#include "startup/auth/test_record.h"
 
 namespace {
 
@@ -41,7 +52,29 @@ using Response = ConnectionManager::Response;
 using State = ConnectingState;
 
 constexpr std::int64_t kUid = 5;
+constexpr std::int64_t kTokenUid = 21;
 constexpr auto kRealTimeLimit = 10s;
+const std::array<std::uint8_t, 16> kIv{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const std::string kKeyBase64 = "oKGio6SlpqeoqaqrrK2ur7CxsrO0tba3uLm6u7y9vr8=";  // a0 .. bf
+
+// The encoded token the login page hands over for the token text "t1".
+std::string EncodedToken(const std::string& text = "t1") {
+  const std::string json =
+      nlohmann::json{{"token", text}, {"iv", Zuq::Comm::Base64::Encode(kIv)}}.dump();
+  return Zuq::Comm::Base64::Encode(std::vector<std::uint8_t>(json.begin(), json.end()));
+}
+
+// The account of the token "t1", as the login server knows it (GUID and key are the record's
+// 16 ASCII characters).
+Account TokenAccount() {
+  Account account;
+  const std::string guid = "0123456789abcdef", key = "fedcba9876543210";
+  std::copy(guid.begin(), guid.end(), account.guid.begin());
+  std::copy(key.begin(), key.end(), account.key.begin());
+  account.uid = kTokenUid;
+  account.display_name = "Tester";
+  return account;
+}
 
 std::string Code(const Response& response) {
   return ResponseExtensions::ToErrorCode(response);
@@ -63,6 +96,10 @@ ServerOptions DefaultServerOptions(bool tls) {
   options.areas = {{1, 100, false}, {2, 100, false}, {3, 100, false}};
   options.default_area = 1;
   options.login_tls = options.api_tls = options.rt_tls = tls;
+  options.web = true;
+  options.common_key = *Zuq::Comm::Base64::Decode(kKeyBase64);
+  options.web_tokens = {{kTokenUid, "t1", kIv, std::nullopt}};
+  options.accounts = {TokenAccount()};
   return options;
 }
 
@@ -76,12 +113,20 @@ class Fixture {
     ServerOptions options = DefaultServerOptions(tls);
     if (tweak) tweak(options);
     server = std::make_unique<VenueServer>(options);
+    server->SetWebRecord("t1", Auth::Testing::BaseRecord().dump());
     if (tls) Zuq::Comm::CertStore::Add(Zuq::Comm::ParseCertificateDer(server->pki()->root_der()));
+    std::ofstream(caFile) << server->pki()->root_pem();
+    Zuq::Engine::HttpOptions http;
+    http.caFile = caFile.string();
+    Zuq::Engine::Http::Install(world, std::make_unique<Zuq::Engine::CurlTransport>(http));
+    Auth::AccountService::Of(world).commonKey = kKeyBase64;
     auto& localization = Zuq::Engine::Localization::Of(world);
     localization.AddLocale({"ja", "Japanese"});
     localization.AddLocale({"en", "English"});
     localization.SelectLocale("ja");
     auto& hosts = world.LoadSettingsAsset<Util::HostSettings>("HostSettings");
+    hosts.Current().overridableSettings.accountServerHostApi =
+        "localhost:" + std::to_string(server->port(Role::Web));
     hosts.Current().overridableSettings.gameServerHost = {server->host(), server->port(Role::Login),
                                                           tls, defaultAreaId, ""};
     auto& object = world.CreateObject("Network");
@@ -92,6 +137,8 @@ class Fixture {
     manager->onAreaServerChanged.Add([this] { events.push_back("area"); });
     manager->onDisconnected.Add([this] { events.push_back("disconnected"); });
   }
+
+  ~Fixture() { std::filesystem::remove(caFile); }
 
   Util::HostSettings::GameServerHostEntry& LoginHost() {
     return Util::HostSettings::Singleton()->Current().overridableSettings.gameServerHost;
@@ -142,6 +189,8 @@ class Fixture {
   }
   bool Logged(LogLevel level, std::string_view text) { return world.Log().Contains(level, text); }
 
+  std::filesystem::path caFile =
+      std::filesystem::temp_directory_path() / ("zuq-connect-ca-" + std::to_string(getpid()));
   Zuq::Engine::World world;
   std::unique_ptr<VenueServer> server;
   ZuqgNetworkClient::NetworkClient* client = nullptr;
@@ -259,6 +308,122 @@ TEST(ConnectionManagerTest, AKeptRecordWithTheSameNameAndStatusIsNotRegisteredAg
   EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1006).size(), 0u);
   // The badges the first sign-in added are on the card now.
   EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1008).size(), 0u);
+}
+
+// ---- Sign-in by token ----
+
+TEST(ConnectionManagerTest, ATokenReachesARoomPlainAndOverTls) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "tls" : "plain");
+    Fixture f(tls);
+    Zuq::Engine::Localization::Of(f.world).SelectLocale("en");
+    const auto future =
+        f.manager->ConnectWithTokenAsFuture(EncodedToken(), Auth::Token::AcquirerType::WebView);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Authenticating);
+    State highest = State::Idle;
+    bool onlyRose = true;
+    ASSERT_TRUE(f.StepUntil([&] {
+      const State now = f.manager->ConnectingState();
+      onlyRose = onlyRose && now >= highest;
+      highest = std::max(highest, now);
+      return future.IsComplete();
+    }));
+    EXPECT_EQ(future.Result(), Results::Success());
+    EXPECT_TRUE(onlyRose);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"area", "connected"}));
+    EXPECT_EQ(f.server->recorder().Requests(Role::Web).size(), 1u);
+    const auto logins = f.server->recorder().Requests(Role::Login);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].command, 5);
+    EXPECT_TRUE(Contains(logins[0].body, "JP"));
+    EXPECT_TRUE(Contains(logins[0].body, "ja"));
+    EXPECT_EQ(logins[1].command, 4);
+    EXPECT_EQ(f.ApiCommands(),
+              (std::vector<std::int16_t>{0x0001, 0x0007, 0x1004, 0x1007, 0x100A, 0x0003}));
+    A::RecordActionRequest login;
+    login.Uid = kTokenUid;
+    login.ActionId = 0;
+    login.Remark = A::String300("");
+    login.EnablesTracking = true;
+    EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1004)[0].body, BodyOf(login));
+    ASSERT_TRUE(f.manager->CurrentAreaServerInfo());
+    EXPECT_EQ(f.manager->CurrentAreaServerInfo()->AreaType, A::AreaTypeEnum::NormalArea);
+    EXPECT_EQ(f.manager->CurrentAreaId(), 1);
+    EXPECT_EQ(Zuq::Engine::Localization::Of(f.world).SelectedLocale()->code, "ja");
+    // The user-token hook of the foundation reads the account's web token from here.
+    auto* source = Util::FindHook<Util::IConnectionSource>(f.world);
+    ASSERT_EQ(source, f.manager);
+    EXPECT_EQ(source->KavuToken(), "kavu-secret");
+    for (const auto& entry : f.world.Log().Entries()) {
+      for (std::string_view secret : {"t1", "0123456789abcdef", "fedcba9876543210", "kavu"}) {
+        EXPECT_EQ(entry.text.find(secret), std::string::npos) << entry.text;
+      }
+    }
+  }
+}
+
+TEST(ConnectionManagerTest, AFirstSignInWithTheBadgeItemAddsTheBadge) {
+  Fixture f;
+  auto record = Auth::Testing::BaseRecord();
+  record["Items"] = {"ruza_2023Badge"};
+  f.server->SetWebRecord("t1", record.dump());
+  f.server->Script(Role::Api, 0x1007, Reply{.status = 1003});
+  f.server->Script(Role::Api, 0x1001, Reply{.status = 1003});
+  f.server->Script(Role::Api, 0x100A, Reply{.status = 1003});
+  EXPECT_EQ(f.Wait(f.manager->ConnectWithTokenAsFuture(EncodedToken(),
+                                                       Auth::Token::AcquirerType::Browser)),
+            Results::Success());
+  EXPECT_EQ(f.ApiCommands(), (std::vector<std::int16_t>{0x0001, 0x0007, 0x1004, 0x1007, 0x1001,
+                                                        0x1006, 0x100A, 0x1009, 0x1008, 0x0003}));
+  const auto built = f.manager->UserInformation()->ToBasicInformation2();
+  EXPECT_EQ(built.Physique, 128);
+  EXPECT_EQ(built.DisplayName.Str(), "Tester");
+  A::UpdateMyBasicInformation2Request registered;
+  registered.Info = built;
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1006)[0].body, BodyOf(registered));
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1009)[0].body,
+            std::vector<std::uint8_t>(37, 0));
+  A::AddMyBadgeRequest badge;
+  badge.BadgesBitMask = 0x10000;
+  EXPECT_EQ(f.server->recorder().Requests(Role::Api, 0x1008)[0].body, BodyOf(badge));
+  EXPECT_EQ(f.manager->BadgesBitMask(), 0x10000);
+  EXPECT_TRUE(f.Logged(LogLevel::Info, "ProfileCardBadge(add:0x10000,current:0x0) の登録中……"));
+}
+
+TEST(ConnectionManagerTest, TokenFailuresEndBeforeTheLogin) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> arrange;
+    std::string token;
+    std::string code;
+    std::size_t fetches;
+  };
+  for (const Case& c : {
+           Case{"not Base64", {}, "not base64 !", "0-0002-00102", 0},
+           Case{"no iv",
+                {},
+                Zuq::Comm::Base64::Encode(std::vector<std::uint8_t>{'{', '}'}),
+                "0-0002-00102",
+                0},
+           Case{"account refused",
+                [](Fixture& f) { f.server->Script(Role::Web, 0, Reply{.status = 403}); },
+                EncodedToken(), "0-0002-00103", 1},
+           Case{"unknown token", {}, EncodedToken("t9"), "0-0002-00103", 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    if (c.arrange) c.arrange(f);
+    const auto result =
+        f.Wait(f.manager->ConnectWithTokenAsFuture(c.token, Auth::Token::AcquirerType::WebView));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Code(*result), c.code);
+    EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+    EXPECT_EQ(f.server->recorder().Requests(Role::Web).size(), c.fetches);
+    EXPECT_TRUE(f.server->recorder().Requests(Role::Login).empty());
+    EXPECT_FALSE(f.manager->UserInformation());
+    EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
+  }
 }
 
 // ---- Failures ----
