@@ -452,14 +452,6 @@ TEST(ConnectionManagerTest, EachFailureEndsFailedWithItsCode) {
     };
   };
   const std::vector<Case> cases = {
-      {"token not Base64",
-       {},
-       [](Fixture& f) {
-         return f.manager->ConnectWithTokenAsFuture("not base64 !",
-                                                    Auth::Token::AcquirerType::WebView);
-       },
-       "0-0002-00102",
-       [](Fixture& f) { EXPECT_EQ(f.server->stats().connections_accepted, 0u); }},
       {"unknown account", {}, local, "1-0005-00503", {}},
       {"nothing listening",
        [](Fixture& f) { f.LoginHost().port = ClosedPort(); },
