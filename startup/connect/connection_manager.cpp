@@ -134,6 +134,9 @@ Util::Future<ConnectionManager::Response> ConnectionManager::Completed(Response 
 }
 
 void ConnectionManager::SetState(::ConnectingState state) {
+  // While a drop's shutdown runs, an attempt going on (its requests now fail at once) must not
+  // make the state look like progress.
+  if (IsWayUp(state) && dropShutdownRunning_) return;
   connectingState_ = state;
   if (attemptRunning_ && IsWayUp(state) && state > attempt_.highestState) {
     attempt_.highestState = state;
@@ -304,6 +307,12 @@ std::shared_ptr<ZuqgNetworkClient::NetworkClient::AddMyBadgeFuture>
 ConnectionManager::AddMyBadgeAsFutureWrapper(std::int32_t bits) {
   using Future = ZuqgNetworkClient::NetworkClient::AddMyBadgeFuture;
   Zuq::Engine::Ref<ConnectionManager> self = this;
+  if (!networkClient_) {
+    return Future::Start(
+        [](std::function<void(std::shared_ptr<const A::AddMyBadgeResponse>)> done) {
+          done(nullptr);
+        });
+  }
   return Future::Start(
       [this, self](std::int32_t added,
                    std::function<void(std::shared_ptr<const A::AddMyBadgeResponse>)> done) {
@@ -492,13 +501,15 @@ Routine ConnectionManager::ConnectSequence(Util::FutureInternal<Response> result
   LogInfo("エリア " + std::to_string(room->Response().AreaId) + " に入室しました");
   onAreaServerChanged.Raise();
 
-  if (!isDisconnectionToBeHandled_) {
+  if (!isDisconnectionToBeHandled_ && !dropShutdownRunning_) {
     SetState(ConnectingState::Success);
     LogInfo("接続が完了しました");
     result.Complete(Results::Success());
     onConnected.Raise();
   } else {
     isDisconnectionToBeHandled_ = false;
+    // A drop whose shutdown still runs is answered by this result too, not by a later event.
+    dropAnsweredByAttempt_ = dropShutdownRunning_;
     LogWarning("入室中に切断されました");
     result.Complete(Results::DisconnectedError());
   }
@@ -669,6 +680,7 @@ void ConnectionManager::HandleDisconnection() {
   const ::ConnectingState before = connectingState_;
   SetState(ConnectingState::HalfDisconnected);
   dropShutdownRunning_ = true;
+  dropAnsweredByAttempt_ = false;
   StartRoutine(DisconnectionRoutine(before));
 }
 
@@ -683,6 +695,7 @@ Routine ConnectionManager::DisconnectionRoutine(::ConnectingState stateBeforeDro
     SetState(failed ? ConnectingState::Failed : ConnectingState::Idle);
   }
   dropShutdownRunning_ = false;
+  if (std::exchange(dropAnsweredByAttempt_, false)) co_return;
   if (disconnectionHandlingSuspensionCounter_ <= 0) {
     onDisconnected.Raise();
   } else {

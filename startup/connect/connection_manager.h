@@ -211,6 +211,8 @@ class ConnectionManager : public Util::SingletonComponent<ConnectionManager>,
   bool attemptRunning_ = false;
   // A drop's shutdown is under way: later drops are absorbed, whatever the state says.
   bool dropShutdownRunning_ = false;
+  // The attempt reported that drop as DisconnectedError: no event is owed for it.
+  bool dropAnsweredByAttempt_ = false;
   std::uint64_t nrtToken_ = 0;
   std::uint64_t rtToken_ = 0;
   std::uint64_t idNotificationToken_ = 0;

@@ -581,6 +581,29 @@ TEST(ConnectionManagerTest, ADropDuringTheSequenceEndsFailedAndStaysFailed) {
   EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
 }
 
+// The room is entered, but the real-time link is lost before the sequence sees it: the attempt
+// reports the drop itself (DisconnectedError), and no event follows for it.
+TEST(ConnectionManagerTest, ARoomEnteredWhileADropIsPendingGivesDisconnectedError) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.server->Script(Role::Realtime, 1, Reply{.fault = Fault::CloseAfterAnswer});
+  f.manager->SuspendDisconnectionHandling();
+  const auto future = f.manager->ConnectWithLocalAccountAsFuture();
+  ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::EnteringRoom; }));
+  // No frame runs until the room's answer and the drop are both queued for the main thread.
+  ASSERT_TRUE(f.server->recorder().WaitForEvent(Role::Realtime, EventKind::Closed, kRealTimeLimit));
+  std::this_thread::sleep_for(50ms);
+  const auto result = f.Wait(future);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Code(*result), "0-0002-00101");
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  f.StepFrames(30);
+  EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
+  EXPECT_FALSE(f.manager->HasReached(State::Success));
+  f.manager->ResumeDisconnectionHandling();
+  EXPECT_EQ(f.events, (std::vector<std::string>{"area"}));
+}
+
 TEST(ConnectionManagerTest, ARealTimeDropAfterSuccessIsOwedToTheLastResume) {
   Fixture f;
   f.RegisterLocalAccount();
@@ -749,6 +772,10 @@ TEST(ConnectionManagerTest, AreaSwitchOutcomes) {
 
 TEST(ConnectionManagerTest, ARegionSwitchRecordsItWhileConnectedAndSignsInAgain) {
   Fixture f;
+  const auto refused = f.manager->SwitchServerAsFuture("US");
+  ASSERT_TRUE(refused.IsComplete());
+  EXPECT_EQ(Code(refused.Result()), "0-0002-00106");
+  EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
   f.RegisterLocalAccount();
   ASSERT_EQ(f.SignIn(), Results::Success());
   f.server->recorder().Clear();
