@@ -254,6 +254,14 @@ TEST(ConnectionManagerTest, LocalAccountReachesARoomPlainAndOverTls) {
   }
 }
 
+TEST(ConnectionManagerTest, TheFirstFrameSignsInWithTheLocalAccountWhenAsked) {
+  Fixture f;
+  f.manager->connectsAutomatically = true;  // before its first frame
+  f.RegisterLocalAccount();
+  ASSERT_TRUE(f.StepUntil([&] { return f.manager->ConnectingState() == State::Success; }));
+  EXPECT_EQ(f.server->recorder().Requests(Role::Login, 5).size(), 1u);
+}
+
 TEST(ConnectionManagerTest, ANegativeDefaultAreaLetsTheServerChoose) {
   Fixture f(false, -1);
   f.RegisterLocalAccount();
