@@ -145,8 +145,10 @@ namespace {
 
 // One pass that decodes, mends and cuts, into a buffer reserved for valid text (which never
 // grows when cut: at most three bytes per code unit, and no more bytes than it came in).
+// A character whose surrogate pair the limit splits becomes U+FFFD, or, with
+// `wholeCharacters`, is left out.
 template <class Byte>
-std::string Cut(const Byte* s, std::size_t size, std::size_t limit) {
+std::string Cut(const Byte* s, std::size_t size, std::size_t limit, bool wholeCharacters) {
   std::string out;
   out.reserve(limit >= size ? size : std::min(size, 3 * limit));
   std::size_t units = 0;
@@ -165,7 +167,7 @@ std::string Cut(const Byte* s, std::size_t size, std::size_t limit) {
     std::size_t width = cp >= 0x10000 ? 2 : 1;
     if (units + width > limit) {
       // Only the high surrogate fits: alone it is not text, so it becomes U+FFFD.
-      AppendUtf8(out, Replacement);
+      if (!wholeCharacters) AppendUtf8(out, Replacement);
       break;
     }
     AppendUtf8(out, cp);
@@ -177,11 +179,15 @@ std::string Cut(const Byte* s, std::size_t size, std::size_t limit) {
 }  // namespace
 
 std::string CutUtf16(std::string_view text, std::size_t limit) {
-  return Cut(text.data(), text.size(), limit);
+  return Cut(text.data(), text.size(), limit, false);
+}
+
+std::string CutUtf16WholeCharacters(std::string_view text, std::size_t limit) {
+  return Cut(text.data(), text.size(), limit, true);
 }
 
 std::string GetStringUTF8Cut(std::span<const std::uint8_t> bytes, std::size_t limit) {
-  return Cut(bytes.data(), bytes.size(), limit);
+  return Cut(bytes.data(), bytes.size(), limit, false);
 }
 
 }  // namespace Zuq::Comm::ExtensionMethods

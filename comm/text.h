@@ -28,6 +28,10 @@ std::size_t Utf16Length(std::string_view text);
 // plane whose surrogate pair the cut splits becomes U+FFFD (its high half is kept, and a lone
 // surrogate is written as the replacement character).
 std::string CutUtf16(std::string_view text, std::size_t limit);
+// The longest run of whole characters from the start of `text` that takes at most `limit` UTF-16
+// code units, as valid UTF-8: a character outside the basic plane that does not fit whole is
+// left out, never split.
+std::string CutUtf16WholeCharacters(std::string_view text, std::size_t limit);
 // CutUtf16(GetStringUTF8(bytes), limit) in one pass.
 std::string GetStringUTF8Cut(std::span<const std::uint8_t> bytes, std::size_t limit);
 // `text` with every invalid UTF-8 sequence replaced by U+FFFD.

@@ -41,6 +41,11 @@ TEST(Text, CountsAndCutsUtf16Units) {
   EXPECT_EQ(CutUtf16(emoji + "a", 2), emoji);
   EXPECT_EQ(CutUtf16(emoji + "a", 1), kReplacement);
   EXPECT_EQ(CutUtf16("abc", 0), "");
+  // A whole-character cut leaves out the pair that does not fit, never half of it.
+  EXPECT_EQ(CutUtf16WholeCharacters("a" + emoji + "b", 2), "a");
+  EXPECT_EQ(CutUtf16WholeCharacters("a" + emoji + "b", 3), "a" + emoji);
+  EXPECT_EQ(CutUtf16WholeCharacters("\xE3\x81\x82" + emoji, 1), "\xE3\x81\x82");
+  EXPECT_EQ(CutUtf16WholeCharacters("abc", 5), "abc");
 }
 
 TEST(Text, WritesAndReadsUtf16LittleEndian) {

@@ -32,6 +32,16 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
+bool IsPlainFileName(std::string_view text) {
+  if (text.empty() || text == "." || text == "..") return false;
+  for (char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '.' || c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string& data, mode_t mode,
                            std::string& error) {
   std::filesystem::path temp = path;

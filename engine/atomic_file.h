@@ -7,8 +7,12 @@
 #include <sys/types.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Zuq::Engine {
+
+// Whether `text` names a file in a folder and nothing else: [A-Za-z0-9._-], not "." or "..".
+bool IsPlainFileName(std::string_view text);
 
 // False, with `error` set, when any step failed (the temporary file is then removed). The new
 // file has `mode` (before the umask).

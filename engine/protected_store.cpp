@@ -14,13 +14,7 @@
 namespace Zuq::Engine {
 
 bool IsProtectedStoreName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '.' || c == '_' || c == '-';
-    if (!plain) return false;
-  }
-  return true;
+  return IsPlainFileName(name);
 }
 
 IProtectedStore& IProtectedStore::Of(World& world) {

@@ -138,7 +138,18 @@ void EventSystem::UiPhase() {
     }
     held_ = held;
   }
-  Navigate();
+  if (!FeedEditingField()) Navigate();
+}
+
+bool EventSystem::FeedEditingField() {
+  SceneObject* selected = selected_.Get();
+  auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+  if (!field || !field->IsFocused()) return false;
+  InputSystem* input = InputSystem::Find(world());
+  if (!input) return true;
+  if (input->Raw().GetKeyDown(Key::Return)) field->PressReturn();
+  if (input->Raw().GetKeyDown(Key::Escape)) field->PressEscape();
+  return true;
 }
 
 void EventSystem::Navigate() {

@@ -5,7 +5,8 @@
 // raises onClick, a toggle flips), and selects it; the pointer is read through the UiInputModule
 // on the same object, so mouse or touch is ignored while that module forbids it. The input
 // player "Player"'s `UIHorizontal`/`UIVertical` move the selection by navigation, `UISubmit`
-// submits the selected widget.
+// submits the selected widget. While the selected input field is editing, the keys are its own:
+// the Return and Escape keys go to it, and neither navigation nor submit moves the selection.
 
 #include <cstdint>
 #include <string_view>
@@ -56,6 +57,8 @@ class EventSystem : public Component {
  private:
   void UiPhase();
   void Navigate();
+  // True when the selected field is editing: it took this frame's Return and Escape.
+  bool FeedEditingField();
 
   Ref<SceneObject> selected_;
   Ref<Selectable> pressed_;

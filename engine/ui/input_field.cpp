@@ -14,6 +14,7 @@ void InputField::SetText(std::string text) {
 void InputField::Activate() {
   if (focused_ || !IsActiveAndEnabled() || !IsInteractable()) return;
   focused_ = true;
+  textAtActivation_ = text_;
   std::string caretName = Name() + " Input Caret";
   if (!transform().Find(caretName)) {
     world().CreateObject(std::move(caretName), &transform()).AddComponent<RectTransform>();
@@ -34,6 +35,21 @@ void InputField::Type(std::string_view typed) {
     next.push_back(c);
   }
   SetText(std::move(next));
+}
+
+void InputField::PressReturn() {
+  if (!focused_) return;
+  if (lineType == LineType::MultiLineNewline) {
+    Type("\n");
+  } else {
+    Deactivate();
+  }
+}
+
+void InputField::PressEscape() {
+  if (!focused_) return;
+  SetText(textAtActivation_);
+  Deactivate();
 }
 
 void InputField::OnSubmit() {

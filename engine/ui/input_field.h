@@ -1,7 +1,9 @@
 #pragma once
 
 // A text entry widget. A click (or a submit while selected) activates it; while active, typed
-// text is added at the end. Ending the edit raises onEndEdit once with the text.
+// text is added at the end, Return ends the edit (a multi-line field takes it as a line break)
+// and Escape puts back the text it had when the edit began and ends the edit. Ending the edit
+// raises onEndEdit once with the text.
 
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ class InputField : public Selectable {
   // Adds typed or pasted text while editing (nothing otherwise). A single-line field drops line
   // breaks; a multi-line field keeps them.
   void Type(std::string_view typed);
+  // The Return and Escape keys while editing (nothing otherwise).
+  void PressReturn();
+  void PressEscape();
 
   void OnPointerClick() override { Activate(); }
   void OnSubmit() override;
@@ -42,6 +47,7 @@ class InputField : public Selectable {
 
  private:
   std::string text_;
+  std::string textAtActivation_;
   bool focused_ = false;
 };
 

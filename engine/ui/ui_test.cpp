@@ -262,5 +262,36 @@ TEST_F(UiFixture, InputFieldEditsWhileActive) {
   (void)other;
 }
 
+TEST_F(UiFixture, TheEditingFieldTakesReturnAndEscapeAndTheNavigationKeys) {
+  auto& field = Widget<InputField>(canvas, "Name", {100, 100});
+  Widget(canvas, "Next", {300, 100});
+  std::vector<std::string> ends;
+  field.onEndEdit.Add([&](const std::string& t) { ends.push_back(t); });
+  Testing::UiDriver ui(world);
+  field.SetTextWithoutNotify("old");
+
+  ui.Type(canvas, "Name", "new");
+  script.Press(Key::D);  // no navigation away while editing
+  world.StepFrames(2);
+  EXPECT_EQ(events.Selected(), &field.sceneObject());
+  script.Press(Key::Escape);  // back to the text from before the edit
+  world.StepFrames(2);
+  EXPECT_EQ(field.Text(), "old");
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(ends, (std::vector<std::string>{"old"}));
+
+  field.lineType = InputField::LineType::MultiLineNewline;
+  ui.Type(canvas, "Name", "a");
+  script.Press(Key::Return);
+  world.StepFrames(2);
+  EXPECT_EQ(field.Text(), "olda\n");
+  EXPECT_TRUE(field.IsFocused());
+  field.lineType = InputField::LineType::SingleLine;
+  script.Press(Key::Return);
+  world.StepFrames(2);
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(ends, (std::vector<std::string>{"old", "olda\n"}));
+}
+
 }  // namespace
 }  // namespace Zuq::Engine

@@ -5,9 +5,9 @@
 //
 // WebView (the first kind) loads pages, carries a user agent and a back-button switch, and
 // hands the scene the page's URL-scheme messages ("scheme://path?name=value&..."), but only of
-// the schemes registered with it, as a real one does. CanvasWebView (the second kind, drawn into
-// a canvas) opens its initial URL, says when it is initialized and passes the page's text
-// messages. Main thread only.
+// the schemes registered with it (its own one from the start), as a real one does. CanvasWebView
+// (the second kind, drawn into a canvas) opens its initial URL, says when it is initialized and
+// passes the page's text messages. Main thread only.
 
 #include <map>
 #include <optional>
@@ -38,6 +38,8 @@ class WebView : public Component {
  public:
   static constexpr std::string_view kDefaultUserAgent =
       "Mozilla/5.0 (X11; Linux x86_64) ZuqHeadlessWebView/1.0";
+  // The view's own message scheme, registered from the start.
+  static constexpr std::string_view kDefaultScheme = "zuqview";
 
   void RegisterUrlScheme(std::string scheme) { schemes_.push_back(std::move(scheme)); }
   const std::vector<std::string>& UrlSchemes() const { return schemes_; }
@@ -62,7 +64,7 @@ class WebView : public Component {
   bool PostMessage(std::string_view raw);
 
  private:
-  std::vector<std::string> schemes_;
+  std::vector<std::string> schemes_{std::string(kDefaultScheme)};
   std::string userAgent_{kDefaultUserAgent};
   bool backButtonEnabled_ = true;
   std::string currentUrl_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/input/input_components.h"
+#include "engine/ui/event_system.h"
 
 namespace Util {
 
@@ -129,6 +130,11 @@ void ControlInputManager::SetCursorMode(bool enabled) {
   if (auto* hook = world().FindFirstObjectOfType<ICursorNavigationHook>()) {
     hook->UpdateCursorNavigation();
   }
+}
+
+void ControlInputManager::Select(Zuq::Engine::SceneObject* object) {
+  if (!isUiCursorEnabled_) return;
+  if (auto* events = Zuq::Engine::EventSystem::Current(world())) events->SetSelected(object);
 }
 
 // ---------------------------------------------------------------- modes

@@ -52,6 +52,7 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
   class UiControlModeApplier;
   class DialogControlModeApplier;
   class NoControlModeApplier;
+  class TextInputModeApplier;  // foundation/input/text_input_mode_applier.h
 
   // The names of the first 20 actions, for the manager's own direct queries.
   struct Action {
@@ -167,6 +168,9 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
   Zuq::Engine::Vec2 CameraControlInputNoReverse() const;
   // While the camera is being controlled, the mouse position with x and y times the speed bias.
   std::optional<Zuq::Engine::Vec3> CameraControlPosition() const;
+
+  // In cursor mode, makes `object` the UI event system's selection; nothing otherwise.
+  void Select(Zuq::Engine::SceneObject* object);
 
   // ---- key maps
   void EnableCategory(std::string_view category, ConflictList* conflicts);

@@ -19,6 +19,7 @@
 #include "protocol/message.h"
 #include "protocol/responses.h"
 #include "startup/auth/get_user_information_task.h"
+#include "startup/resource_gate/resource_gate.h"
 
 namespace A = Zuqg::Protocol::Api;
 using Results = Util::ConnectionManagerResponse;
@@ -402,13 +403,9 @@ Routine ConnectionManager::ConnectSequence(Util::FutureInternal<Response> result
   RecordAction(ActionId::Login, ConnectionRecords::LoginRemark());
 
   SetState(ConnectingState::EnsuringExternalResources);
-  bool resourcesReady = true;
-  if (resourceGate) {
-    const auto gate = resourceGate("Essentials");
-    co_await gate;
-    resourcesReady = gate.Result();
-  }
-  if (!resourcesReady) {
+  const auto gate = ResourceGate::EnsureResourceDownloadedAsFuture("Essentials");
+  co_await gate;
+  if (!gate.Result()) {
     LogError("外部リソースが取得できませんでした");
     result.Complete(Results::ResourceDownloadError());
     co_return;

@@ -81,10 +81,6 @@ class ConnectionManager : public Util::SingletonComponent<ConnectionManager>,
   Zuq::Engine::Event<> onAreaServerChanged;
   Zuq::Engine::Event<> onDisconnected;
 
-  // The download gate of the connect sequence: true once the content of the key is on disk.
-  // None: nothing needs downloading.
-  std::function<Util::Future<bool>(const std::string& key)> resourceGate;
-
   // ---- Entry points: each answers IllegalOperationError at once, changing nothing, unless the
   // state is Idle or Failed. ----
   Util::Future<Response> ConnectWithTokenAsFuture(std::string encodedAuthToken,

@@ -22,6 +22,8 @@
 #include "comm/base64.h"
 #include "comm/cert_store.h"
 #include "devserver/server.h"
+#include "engine/application.h"
+#include "engine/assets/bundle_catalog.h"
 #include "engine/http/curl_transport.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
@@ -120,6 +122,8 @@ class Fixture {
     http.caFile = caFile.string();
     Zuq::Engine::Http::Install(world, std::make_unique<Zuq::Engine::CurlTransport>(http));
     Auth::AccountService::Of(world).commonKey = kKeyBase64;
+    // "Essentials" needs nothing: no bundle behind it.
+    Zuq::Engine::BundleCatalog::Of(world).AddKey("Essentials", {});
     auto& localization = Zuq::Engine::Localization::Of(world);
     localization.AddLocale({"ja", "Japanese"});
     localization.AddLocale({"en", "English"});
@@ -138,7 +142,10 @@ class Fixture {
     manager->onDisconnected.Add([this] { events.push_back("disconnected"); });
   }
 
-  ~Fixture() { std::filesystem::remove(caFile); }
+  ~Fixture() {
+    std::filesystem::remove(caFile);
+    std::filesystem::remove_all(cacheFolder);
+  }
 
   Util::HostSettings::GameServerHostEntry& LoginHost() {
     return Util::HostSettings::Singleton()->Current().overridableSettings.gameServerHost;
@@ -191,6 +198,8 @@ class Fixture {
 
   std::filesystem::path caFile =
       std::filesystem::temp_directory_path() / ("zuq-connect-ca-" + std::to_string(getpid()));
+  std::filesystem::path cacheFolder =
+      std::filesystem::temp_directory_path() / ("zuq-connect-cache-" + std::to_string(getpid()));
   Zuq::Engine::World world;
   std::unique_ptr<VenueServer> server;
   ZuqgNetworkClient::NetworkClient* client = nullptr;
@@ -474,12 +483,11 @@ TEST(ConnectionManagerTest, EachFailureEndsFailedWithItsCode) {
       {"gate false",
        [](Fixture& f) {
          f.RegisterLocalAccount();
-         f.manager->resourceGate = [](const std::string& key) {
-           EXPECT_EQ(key, "Essentials");
-           Util::FutureInternal<bool> answer;
-           answer.Complete(false);
-           return Util::Future<bool>(answer);
-         };
+         // A bundle to download, and no window to ask the user with: the gate answers false.
+         auto& catalog = Zuq::Engine::BundleCatalog::Of(f.world);
+         std::filesystem::create_directories(f.cacheFolder);
+         catalog.SetCacheFolder(f.cacheFolder);
+         catalog.AddKey("Essentials", {{"b1", "h1", 1000, "https://localhost:1/b1"}});
        },
        local, "0-0002-00105",
        [](Fixture& f) {
@@ -684,16 +692,15 @@ TEST(ConnectionManagerTest, TheEndStepRunsWhenTheAttemptIsStoppedOrThrows) {
     SCOPED_TRACE("thrown");
     Fixture f;
     f.RegisterLocalAccount();
-    f.manager->resourceGate = [](const std::string&) -> Util::Future<bool> {
-      throw std::runtime_error("the gate broke");
-    };
+    // A version text of the wrong form makes the version check throw inside the sequence.
+    Zuq::Engine::Application::Of(f.world).version = "not a version";
     const auto result = f.SignIn();
     ASSERT_TRUE(result);
     EXPECT_EQ(Code(*result), "0-0002-00100");
     EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
     EXPECT_EQ(f.manager->DisconnectionHandlingSuspensionCounter(), 0);
     // A new attempt may start after either.
-    f.manager->resourceGate = nullptr;
+    Zuq::Engine::Application::Of(f.world).version = "1.0.0";
     EXPECT_EQ(f.SignIn(), Results::Success());
   }
 }
