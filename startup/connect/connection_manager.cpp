@@ -135,9 +135,9 @@ Util::Future<ConnectionManager::Response> ConnectionManager::Completed(Response 
 }
 
 void ConnectionManager::SetState(::ConnectingState state) {
-  // While a drop's shutdown runs, an attempt going on (its requests now fail at once) must not
-  // make the state look like progress.
-  if (IsWayUp(state) && dropShutdownRunning_) return;
+  // An attempt a drop cut (its requests fail at once from then on) must not make the state look
+  // like progress.
+  if (IsWayUp(state) && attemptRunning_ && attemptCutByDrop_) return;
   connectingState_ = state;
   if (attemptRunning_ && IsWayUp(state) && state > attempt_.highestState) {
     attempt_.highestState = state;
@@ -147,6 +147,7 @@ void ConnectionManager::SetState(::ConnectingState state) {
 void ConnectionManager::BeginAttempt() {
   attempt_ = AttemptStatus{};
   attemptRunning_ = true;
+  attemptCutByDrop_ = false;
 }
 
 void ConnectionManager::SetCurrentAreaServerInfo(AreaServerInfo info) {
@@ -205,6 +206,12 @@ Util::Future<ConnectionManager::Response> ConnectionManager::StartAttempt(
             self->attempt_.ended = true;
             self->attempt_.result = r.Result();
           });
+          // An attempt accepted while the shutdown of an earlier drop still runs starts once it
+          // has ended, so that shutdown cannot cut the new connection.
+          if (self->dropShutdownRunning_) {
+            self->SetState(ConnectingState::Authenticating);
+            while (self->dropShutdownRunning_) co_await Zuq::Engine::NextFrame{};
+          }
           co_await std::move(inner);
         }(this, result, body(result));
       });
@@ -498,14 +505,16 @@ Routine ConnectionManager::ConnectSequence(Util::FutureInternal<Response> result
   LogInfo("エリア " + std::to_string(room->Response().AreaId) + " に入室しました");
   onAreaServerChanged.Raise();
 
-  if (!isDisconnectionToBeHandled_ && !dropShutdownRunning_) {
+  // Only a drop during this attempt fails it; one owed from before is the flow's to hear.
+  if (!attemptCutByDrop_) {
     SetState(ConnectingState::Success);
     LogInfo("接続が完了しました");
     result.Complete(Results::Success());
     onConnected.Raise();
   } else {
+    // The drop is answered by this result, not by an event: one already owed is forgotten, one
+    // whose shutdown still runs will owe none.
     isDisconnectionToBeHandled_ = false;
-    // A drop whose shutdown still runs is answered by this result too, not by a later event.
     dropAnsweredByAttempt_ = dropShutdownRunning_;
     LogWarning("入室中に切断されました");
     result.Complete(Results::DisconnectedError());
@@ -678,6 +687,7 @@ void ConnectionManager::HandleDisconnection() {
   SetState(ConnectingState::HalfDisconnected);
   dropShutdownRunning_ = true;
   dropAnsweredByAttempt_ = false;
+  if (attemptRunning_) attemptCutByDrop_ = true;
   StartRoutine(DisconnectionRoutine(before));
 }
 

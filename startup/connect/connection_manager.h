@@ -207,6 +207,8 @@ class ConnectionManager : public Util::SingletonComponent<ConnectionManager>,
   bool attemptRunning_ = false;
   // A drop's shutdown is under way: later drops are absorbed, whatever the state says.
   bool dropShutdownRunning_ = false;
+  // A drop came while the running attempt was under way: it can no longer succeed.
+  bool attemptCutByDrop_ = false;
   // The attempt reported that drop as DisconnectedError: no event is owed for it.
   bool dropAnsweredByAttempt_ = false;
   std::uint64_t nrtToken_ = 0;

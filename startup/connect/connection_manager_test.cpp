@@ -597,6 +597,25 @@ TEST(ConnectionManagerTest, ADropDuringTheSequenceEndsFailedAndStaysFailed) {
   EXPECT_EQ(f.manager->ConnectingState(), State::Failed);
 }
 
+// A new entry right after an attempt a drop failed (its shutdown may still run: the entry then
+// waits for it) reaches Success; the drop stays owed to the flow, not to the new attempt.
+TEST(ConnectionManagerTest, AnEntryRightAfterADropSucceedsAndTheDropStaysOwed) {
+  Fixture f;
+  f.RegisterLocalAccount();
+  f.server->Script(Role::Api, 0x1007, Reply{.fault = Fault::Close});
+  f.manager->SuspendDisconnectionHandling();
+  auto first = f.manager->ConnectWithLocalAccountAsFuture();
+  ASSERT_TRUE(f.StepUntil([&] { return first.IsComplete(); }));
+  EXPECT_EQ(Code(first.Result()), "0-0000-00000");
+  const auto again = f.manager->ConnectWithLocalAccountAsFuture();
+  EXPECT_FALSE(again.IsComplete());
+  EXPECT_EQ(f.Wait(again), Results::Success());
+  EXPECT_EQ(f.manager->ConnectingState(), State::Success);
+  f.manager->ResumeDisconnectionHandling();
+  EXPECT_EQ(f.Count("disconnected"), 1);
+  EXPECT_EQ(f.Count("connected"), 1);
+}
+
 // The room is entered, but the real-time link is lost before the sequence sees it: the attempt
 // reports the drop itself (DisconnectedError), and no event follows for it.
 TEST(ConnectionManagerTest, ARoomEnteredWhileADropIsPendingGivesDisconnectedError) {
