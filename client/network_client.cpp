@@ -188,6 +188,12 @@ void NetworkClientCommon::SetNetworkClock(std::int64_t serverTimeMs) {
       serverTimeMs, [world] { return static_cast<float>(world->Time().RealtimeSeconds()); });
 }
 
+bool NetworkClientCommon::SetNetworkClockOffset(CustomClock::Ticks offset) {
+  if (!networkClock_) return false;
+  networkClock_->Offset(offset);
+  return true;
+}
+
 NetworkClient::NetworkClient(NetworkClientOptions options)
     : NetworkClientCommon(std::move(options)),
       api_(Session::Make<InternalApi::API>(options_.sessionClock)) {

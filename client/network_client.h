@@ -116,6 +116,9 @@ class NetworkClientCommon : public Zuq::Engine::Component,
 
   // None until the first login succeeds; set on the main thread before the login's callback.
   const std::optional<CustomClock>& NetworkClock() const { return networkClock_; }
+  // Main thread: shifts the server clock's later readings (CustomClock::Offset). False, changing
+  // nothing, before the first login; the clock of a later login starts unshifted.
+  bool SetNetworkClockOffset(CustomClock::Ticks offset);
 
   // Any thread: runs the action on the main thread in a later frame.
   void LazilyExecute(std::function<void()> action) { shared_->queue->Post(std::move(action)); }

@@ -69,6 +69,27 @@ TEST(NetworkClientTest, LoginCompletesOnTheMainThreadWithTheClockSet) {
   EXPECT_EQ(server.recorder().Count(Role::Api, EventKind::Request, kHello), 1u);
 }
 
+TEST(NetworkClientTest, TheClockShiftLastsUntilTheNextLogin) {
+  VenueServer server(Options());
+  ClientWorld w(server);
+  EXPECT_FALSE(w.client.SetNetworkClockOffset(std::chrono::hours(2)));
+  EXPECT_FALSE(w.client.NetworkClock());
+  const auto login = [&] {
+    const auto future = w.client.LoginAsFuture2();
+    ASSERT_TRUE(w.StepUntil([&] { return future->IsComplete(); }));
+    ASSERT_TRUE(w.client.NetworkClock());
+  };
+  login();
+  const auto before = w.client.NetworkClock()->Current();
+  ASSERT_TRUE(w.client.SetNetworkClockOffset(std::chrono::hours(2)));
+  EXPECT_EQ(w.client.NetworkClock()->Offset(), std::chrono::hours(2));
+  const auto shift = w.client.NetworkClock()->Current() - before;
+  EXPECT_GE(shift, std::chrono::hours(2));
+  EXPECT_LT(shift, std::chrono::hours(2) + kWait);
+  login();
+  EXPECT_EQ(w.client.NetworkClock()->Offset(), CustomClock::Ticks{0});
+}
+
 TEST(NetworkClientTest, FailuresNameTheFailingStep) {
   VenueServer server(Options());
   struct Case {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +98,19 @@ inline Zuq::Engine::WorldOptions RealTime() {
   Zuq::Engine::WorldOptions options;
   options.clock = std::make_unique<Zuq::Engine::SystemClock>();
   return options;
+}
+
+// Runs a frame of each world in turn until `done` holds, waiting for the network between them
+// (bounded, real time).
+inline bool StepWorldsUntil(std::initializer_list<Zuq::Engine::World*> worlds,
+                            const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    for (auto* world : worlds) world->Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // A world with one client, signed up for an account of the test server.

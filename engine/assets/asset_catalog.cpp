@@ -50,19 +50,25 @@ PrefabLoad AssetCatalog::LoadPrefabAsync(std::string key) {
   return load;
 }
 
-void AssetCatalog::Poll() {
+template <class Loads, class OnDue>
+void AssetCatalog::CompleteDue(Loads& loading, OnDue complete) {
   // Loads started while these complete (by a woken template, say) wait for the next frame.
   std::vector<std::uint64_t> due;
-  for (auto& [id, loading] : loading_) {
-    if (--loading.framesLeft <= 0) due.push_back(id);
+  for (auto& [id, entry] : loading) {
+    if (--entry.framesLeft <= 0) due.push_back(id);
   }
   for (std::uint64_t id : due) {
-    auto it = loading_.find(id);
-    if (it == loading_.end()) continue;
-    Loading loading = std::move(it->second);
-    loading_.erase(it);
-    Complete(loading);
+    auto it = loading.find(id);
+    if (it == loading.end()) continue;
+    auto entry = std::move(it->second);
+    loading.erase(it);
+    complete(entry);
   }
+}
+
+void AssetCatalog::Poll() {
+  CompleteDue(loading_, [this](Loading& loading) { Complete(loading); });
+  CompleteDue(clipLoading_, [this](ClipLoading& loading) { CompleteClip(loading); });
 }
 
 void AssetCatalog::Complete(Loading& loading) {
@@ -87,19 +93,25 @@ void AssetCatalog::Complete(Loading& loading) {
   loading.load.op_.Succeed(prefab.templateRoot);
 }
 
-void AssetCatalog::Fail(PrefabLoad& load, std::string reason) {
+template <class T>
+void AssetCatalog::Fail(AssetLoad<T>& load, std::string reason) {
   world_.Log().Error(reason);
   load.op_.Fail(std::move(reason));
 }
 
+template <class Loads>
+bool AssetCatalog::Cancel(Loads& loading, std::uint64_t id) {
+  auto it = loading.find(id);
+  if (it == loading.end()) return false;
+  auto cancelled = it->second.load;
+  loading.erase(it);
+  cancelled.op_.Fail("load of \"" + cancelled.Key() + "\" was released before it completed");
+  return true;
+}
+
 void AssetCatalog::Release(const PrefabLoad& load) {
   if (!load.Valid()) return;
-  if (auto it = loading_.find(load.id_); it != loading_.end()) {
-    PrefabLoad cancelled = it->second.load;
-    loading_.erase(it);
-    cancelled.op_.Fail("load of \"" + cancelled.Key() + "\" was released before it completed");
-    return;
-  }
+  if (Cancel(loading_, load.id_)) return;
   if (auto it = held_.find(load.id_); it != held_.end()) {
     std::string key = std::move(it->second);
     held_.erase(it);
@@ -159,6 +171,69 @@ SceneObject& AssetCatalog::Build(const std::string& key, const Prefab& prefab, S
     throw;
   }
   return root;
+}
+
+void AssetCatalog::AddAudioClip(std::string key, AudioClipData clip, LoadProfile profile) {
+  profile.loadFrames = std::max(profile.loadFrames, 1);
+  Clip& entry = clips_[std::move(key)];
+  entry.data = clip;
+  entry.profile = std::move(profile);
+}
+
+AudioClipLoad AssetCatalog::LoadAudioClipAsync(const AssetReference& reference) {
+  return LoadAudioClipAsync(reference.AssetId());
+}
+
+AudioClipLoad AssetCatalog::LoadAudioClipAsync(std::string path) {
+  AudioClipLoad load;
+  load.key_ = std::make_shared<const std::string>(std::move(path));
+  load.id_ = ++nextId_;
+  auto it = clips_.find(*load.key_);
+  if (it == clips_.end()) {
+    Fail(load, "no audio clip \"" + *load.key_ + "\" in the catalogue");
+    return load;
+  }
+  ++it->second.loads;
+  clipLoading_.emplace(load.id_, ClipLoading{load, it->second.profile.loadFrames});
+  return load;
+}
+
+void AssetCatalog::CompleteClip(ClipLoading& loading) {
+  const std::string& key = *loading.load.key_;
+  auto it = clips_.find(key);
+  if (it == clips_.end())
+    return Fail(loading.load, "no audio clip \"" + key + "\" in the catalogue");
+  Clip& entry = it->second;
+  if (!entry.profile.injectedFailure.empty()) {
+    return Fail(loading.load,
+                "audio clip \"" + key + "\" failed to load: " + entry.profile.injectedFailure);
+  }
+  if (!entry.clip)
+    entry.clip = std::make_unique<AudioClip>(key.substr(key.rfind('/') + 1), entry.data);
+  ++entry.refs;
+  clipHeld_.emplace(loading.load.id_, key);
+  loading.load.op_.Succeed(Ref<AudioClip>(entry.clip.get()));
+}
+
+void AssetCatalog::Release(const AudioClipLoad& load) {
+  if (!load.Valid()) return;
+  if (Cancel(clipLoading_, load.id_)) return;
+  auto it = clipHeld_.find(load.id_);
+  if (it == clipHeld_.end()) return;
+  auto entry = clips_.find(it->second);
+  clipHeld_.erase(it);
+  if (entry == clips_.end() || entry->second.refs <= 0) return;
+  if (--entry->second.refs == 0) entry->second.clip.reset();
+}
+
+int AssetCatalog::AudioClipRefCount(std::string_view key) const {
+  auto it = clips_.find(key);
+  return it == clips_.end() ? 0 : it->second.refs;
+}
+
+int AssetCatalog::AudioClipLoadCount(std::string_view key) const {
+  auto it = clips_.find(key);
+  return it == clips_.end() ? 0 : it->second.loads;
 }
 
 void AssetCatalog::AddScene(std::string key, SceneBuilder builder) {

@@ -2,6 +2,9 @@
 
 // The asset catalogue: scene-object templates (prefabs) and scenes by key.
 //
+// Audio clips (engine/audio.h) are a second kind of entry: loaded the same way, by reference or
+// by path, each load holding one reference to the clip, which is destroyed at 0.
+//
 // A prefab is a registered factory that builds a tree under a root object. Loading a key builds,
 // once per key, an inert template: a tree in the catalogue's own scene that no search finds and
 // that never wakes, so its components can be inspected. Each successful load holds one reference
@@ -17,6 +20,7 @@
 #include <string_view>
 
 #include "engine/async_operation.h"
+#include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
@@ -29,32 +33,40 @@ class World;
 // Builds a prefab's tree under `root` (create children with `root.transform()` as parent).
 using PrefabBuilder = std::function<void(SceneObject& root)>;
 
-struct PrefabProfile {
+// How loads of an entry behave (prefabs and clips alike).
+struct LoadProfile {
   // Platform phases a load takes; the load completes in the last of them (at least 1).
   int loadFrames = 1;
   // When set, every load of the key fails with this reason (a missing bundle, say).
   std::string injectedFailure;
 };
+using PrefabProfile = LoadProfile;
 
-// A load of a prefab in flight or done. Copies share one state.
-class PrefabLoad {
+// A load of a catalogue entry in flight or done: a prefab's template root, or an audio clip.
+// Copies share one state.
+template <class T>
+class AssetLoad {
  public:
-  PrefabLoad() = default;
+  AssetLoad() = default;
 
   bool IsDone() const { return op_.IsDone(); }
   bool Succeeded() const { return op_.Succeeded(); }
-  // The template root once the load succeeded, else null.
-  SceneObject* Result() const { return Succeeded() ? op_.Result().Get() : nullptr; }
+  // What was loaded once the load succeeded (and until it is destroyed), else null.
+  T* Result() const { return Succeeded() ? op_.Result().Get() : nullptr; }
   const std::string& Error() const { return op_.Error(); }
   const std::string& Key() const { return *key_; }
   bool Valid() const { return static_cast<bool>(key_); }
 
  private:
   friend class AssetCatalog;
-  AsyncOperation<Ref<SceneObject>> op_;
+  AsyncOperation<Ref<T>> op_;
   std::shared_ptr<const std::string> key_;
   std::uint64_t id_ = 0;
 };
+using PrefabLoad = AssetLoad<SceneObject>;
+using AudioClipLoad = AssetLoad<AudioClip>;
+
+class AssetReference;
 
 class AssetCatalog {
  public:
@@ -87,6 +99,21 @@ class AssetCatalog {
   // components wake inside this call. The copy holds no reference of its own.
   SceneObject& Instantiate(const SceneObject& templateRoot, Transform* parent = nullptr);
 
+  // ---- audio clips
+  // Registers (or replaces, for later loads) the clip of a key; its profile sets the frames a
+  // load takes.
+  void AddAudioClip(std::string key, AudioClipData clip, LoadProfile profile = {});
+  // Starts a load by the reference's asset id or by catalogue path. An unknown key fails it at
+  // once; a failure logs an error with the key.
+  AudioClipLoad LoadAudioClipAsync(const AssetReference& reference);
+  AudioClipLoad LoadAudioClipAsync(std::string path);
+  // As Release(PrefabLoad): cancels a load in flight, or gives a succeeded one's reference back
+  // once; the clip is destroyed when no reference is left.
+  void Release(const AudioClipLoad& load);
+  int AudioClipRefCount(std::string_view key) const;
+  // Loads started, per key: what a test reads to see how often a clip was asked for.
+  int AudioClipLoadCount(std::string_view key) const;
+
   // ---- scenes (registered on the world's SceneManager under their key)
   void AddScene(std::string key, SceneBuilder builder);
   AsyncOperation<Scene*> LoadSceneAsync(std::string key,
@@ -104,17 +131,39 @@ class AssetCatalog {
     PrefabLoad load;
     int framesLeft;
   };
+  struct Clip {
+    AudioClipData data;
+    LoadProfile profile;
+    int refs = 0;
+    int loads = 0;
+    std::unique_ptr<AudioClip> clip;
+  };
+  struct ClipLoading {
+    AudioClipLoad load;
+    int framesLeft;
+  };
+  // Takes out of `loading` every load whose last frame this is and completes it, in start order.
+  template <class Loads, class OnDue>
+  static void CompleteDue(Loads& loading, OnDue complete);
 
   void Poll();  // platform phase
   void Complete(Loading& loading);
-  void Fail(PrefabLoad& load, std::string reason);
+  template <class T>
+  void Fail(AssetLoad<T>& load, std::string reason);
+  // Cancels the load of that id when it is in flight in `loading` (it fails); true when it was.
+  template <class Loads>
+  static bool Cancel(Loads& loading, std::uint64_t id);
   void DropReference(const std::string& key, Prefab& prefab);
+  void CompleteClip(ClipLoading& loading);
   SceneObject& Build(const std::string& key, const Prefab& prefab, Scene* scene, Transform* parent);
 
   World& world_;
   std::map<std::string, Prefab, std::less<>> prefabs_;
   std::map<std::uint64_t, Loading> loading_;   // by load id: completion in start order
   std::map<std::uint64_t, std::string> held_;  // succeeded loads that still hold a reference
+  std::map<std::string, Clip, std::less<>> clips_;
+  std::map<std::uint64_t, ClipLoading> clipLoading_;  // by load id
+  std::map<std::uint64_t, std::string> clipHeld_;
   std::uint64_t nextId_ = 0;
   std::uint64_t pollToken_ = 0;
 };
@@ -139,8 +188,5 @@ class AssetReferenceT : public AssetReference {
   using AssetType = T;
   using AssetReference::AssetReference;
 };
-
-// Kinds of assets whose services come later; references to them are ids already.
-class AudioClip;
 
 }  // namespace Zuq::Engine

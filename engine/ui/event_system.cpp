@@ -15,42 +15,46 @@ namespace Zuq::Engine {
 
 namespace {
 
-// Enabling order in a world, so the newest enabled system is the current one.
-struct EnableCounter {
-  std::uint64_t last = 0;
+// The enabled systems of a world in the order they were enabled: the last is the current one.
+// Read every frame by the window manager, so no search of the scenes.
+struct EnabledSystems {
+  std::vector<EventSystem*> list;
 };
 
 }  // namespace
 
 EventSystem* EventSystem::Current(World& world) {
-  EventSystem* current = nullptr;
-  for (EventSystem* e : world.FindObjectsOfType<EventSystem>()) {
-    if (e->IsActiveAndEnabled() && (!current || e->enabledOrder_ > current->enabledOrder_)) {
-      current = e;
-    }
-  }
-  return current;
+  const auto& enabled = world.Statics<EnabledSystems>().list;
+  return enabled.empty() ? nullptr : enabled.back();
 }
 
 void EventSystem::OnEnabled() {
-  enabledOrder_ = ++world().Statics<EnableCounter>().last;
+  world().Statics<EnabledSystems>().list.push_back(this);
   hook_ = world().FrameHook(FramePhase::BeforeFrame).Add(Ref<Object>(this), [this] { UiPhase(); });
 }
 
 void EventSystem::OnDisabled() {
+  std::erase(world().Statics<EnabledSystems>().list, this);
   world().FrameHook(FramePhase::BeforeFrame).Remove(hook_);
   held_ = false;
   pressed_ = nullptr;
 }
 
 bool EventSystem::PrimaryPointerDown() const {
+  if (world().Time().frameCount == reportedPressFrame_) return true;
   auto* module = GetComponent<UiInputModule>();
   return module && module->PrimaryPointerDown();
 }
 
 Vec2 EventSystem::PointerPosition() const {
+  if (world().Time().frameCount == reportedPressFrame_) return reportedPressPosition_;
   auto* module = GetComponent<UiInputModule>();
   return module ? module->PointerPosition() : Vec2{};
+}
+
+void EventSystem::ReportPointerPress(Vec2 point) {
+  reportedPressFrame_ = world().Time().frameCount + 1;
+  reportedPressPosition_ = point;
 }
 
 namespace {

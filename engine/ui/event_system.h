@@ -38,6 +38,10 @@ class EventSystem : public Component {
   // The primary pointer went down this frame, and where it is.
   bool PrimaryPointerDown() const;
   Vec2 PointerPosition() const;
+  // Makes the next frame report a primary pointer press at `point` (PrimaryPointerDown and
+  // PointerPosition), clicking nothing: how a test's tap reaches the readers of pointer presses,
+  // such as the window manager's focus.
+  void ReportPointerPress(Vec2 point);
 
   // The active, enabled raycast targets on an active canvas whose rectangle holds `point`: the
   // highest canvas sorting order first, then those later in the hierarchy first.
@@ -64,8 +68,9 @@ class EventSystem : public Component {
   Ref<Selectable> pressed_;
   bool held_ = false;
   Vec2 lastPosition_{};
+  std::int64_t reportedPressFrame_ = -1;
+  Vec2 reportedPressPosition_{};
   std::uint64_t hook_ = 0;
-  std::uint64_t enabledOrder_ = 0;
 };
 
 }  // namespace Zuq::Engine

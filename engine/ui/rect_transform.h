@@ -11,6 +11,8 @@
 
 namespace Zuq::Engine {
 
+class Camera;
+
 struct Rect {
   Vec2 min{}, max{};
 
@@ -46,10 +48,19 @@ class RectTransform : public Component {
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
 // The root of a drawn UI tree. Higher sorting orders are drawn over, and hit before, lower ones.
+// An overlay canvas is drawn straight onto the screen; a camera canvas is drawn by its camera,
+// whose pixels (engine/render/camera.h) are the canvas's pixels.
 class Canvas : public Component {
  public:
   int sortingOrder = 0;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;  // read in camera mode
+
+  // The camera that draws it: `worldCamera` in camera mode; none in overlay mode, and in camera
+  // mode without a camera, which draws it as an overlay.
+  Camera* RenderCamera() const {
+    return renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+  }
 
   // The nearest active, enabled canvas on `object` or above it, or none.
   static Canvas* Nearest(const SceneObject& object);
@@ -67,10 +78,18 @@ class CanvasGroup : public Component {
   static bool GroupsAllowInteraction(const SceneObject& object);
 };
 
-// Something drawn on a canvas; a raycast target can be hit by pointers.
+// A colour with straight alpha, each channel 0..1.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+// Something drawn on a canvas; a raycast target can be hit by pointers. Its colour's alpha is how
+// opaque it is drawn.
 class Graphic : public Component {
  public:
   bool raycastTarget = true;
+  Color color;
 
   Canvas* OwningCanvas() const { return Canvas::Nearest(sceneObject()); }
 };
@@ -78,6 +97,13 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   std::string sprite;  // the sprite's catalogue name; empty draws a plain rectangle
+};
+
+// Clips what is drawn under it to the rectangle of its object.
+class RectMask2D : public Component {
+ public:
+  // The clipping rectangle in screen pixels; empty when the object has no RectTransform.
+  Rect ClipRect() const;
 };
 
 }  // namespace Zuq::Engine

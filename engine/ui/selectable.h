@@ -3,6 +3,7 @@
 // Widgets a user selects and uses: the base with its navigation, the button and the toggle.
 
 #include <string>
+#include <vector>
 
 #include "engine/event.h"
 #include "engine/ui/rect_transform.h"
@@ -58,18 +59,42 @@ class Button : public Selectable {
   void OnPointerClick() override { Press(); }
 };
 
+class ToggleGroup;
+
+// An on/off widget. In a group, turning one on turns the group's others off, and a click does
+// not turn off the one that is on unless the group allows none to be on.
 class Toggle : public Selectable {
  public:
   Event<bool> onValueChanged;
 
   bool IsOn() const { return isOn_; }
-  // Raises onValueChanged when the value changes.
+  // Raises onValueChanged when the value changes (after the group's others turned off).
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
   void OnPointerClick() override;
 
+  ToggleGroup* Group() const { return group_.Get(); }
+  // Leaves its group (if any) for `group` (none: no group).
+  void SetGroup(ToggleGroup* group);
+
+ protected:
+  void OnDestroyed() override { SetGroup(nullptr); }
+
  private:
   bool isOn_ = false;
+  Ref<ToggleGroup> group_;
+};
+
+class ToggleGroup : public Component {
+ public:
+  bool allowSwitchOff = false;
+
+  // Its toggles still alive, in the order they joined.
+  std::vector<Toggle*> Toggles() const;
+
+ private:
+  friend class Toggle;
+  std::vector<Ref<Toggle>> toggles_;
 };
 
 }  // namespace Zuq::Engine

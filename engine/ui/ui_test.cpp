@@ -293,5 +293,73 @@ TEST_F(UiFixture, TheEditingFieldTakesReturnAndEscapeAndTheNavigationKeys) {
   EXPECT_EQ(ends, (std::vector<std::string>{"old", "olda\n"}));
 }
 
+TEST_F(UiFixture, DriverTapReportsAPointerPressInTheNextFrame) {
+  SceneObject& panel = world.CreateObject("Panel", &canvas.transform());
+  auto& rect = panel.AddComponent<RectTransform>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  panel.AddComponent<Image>();  // a plain graphic: pressed, nothing to click
+  std::vector<bool> downs;
+  std::vector<Vec2> positions;
+  world.FrameHook(FramePhase::BeforeLateFrame).Add([&] {
+    downs.push_back(events.PrimaryPointerDown());
+    positions.push_back(events.PointerPosition());
+  });
+  Testing::UiDriver ui(world);
+
+  ui.Tap({40, 60});
+  world.StepFrames(2);
+  EXPECT_EQ(downs, (std::vector<bool>{true, false}));
+  EXPECT_EQ(positions.front(), (Vec2{40, 60}));
+  EXPECT_THROW(ui.Tap({2000, 2000}), Testing::UiRefused);  // nothing there
+  module.allowMouseInput = module.allowTouchInput = false;
+  EXPECT_THROW(ui.Tap({40, 60}), Testing::UiRefused);
+}
+
+TEST_F(UiFixture, TheLatestEnabledEventSystemIsCurrent) {
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  SceneObject& other = world.CreateObject("OtherEvents");
+  auto& second = other.AddComponent<EventSystem>();
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  events.SetEnabled(false);
+  events.SetEnabled(true);
+  EXPECT_EQ(EventSystem::Current(world), &events);
+  systemObject.SetActive(false);
+  EXPECT_EQ(EventSystem::Current(world), &second);
+  world.DestroyImmediate(other);
+  EXPECT_EQ(EventSystem::Current(world), nullptr);
+}
+
+TEST(UiTextTest, PreferredSizeFollowsTheFixedPitchModelOfTheFont) {
+  World world;
+  auto& text = world.CreateObject("Text").AddComponent<Text>();
+  struct Case {
+    std::string text;
+    float width, height;
+  };
+  const Case cases[] = {
+      {"", 0, 0},           {"hello", 50, 20}, {"メンテナンス", 120, 20},
+      {"ab\nabcd", 40, 40}, {"Aお", 30, 20},
+  };
+  for (const Case& c : cases) {
+    text.SetText(c.text);
+    EXPECT_FLOAT_EQ(text.PreferredWidth(), c.width) << c.text;
+    EXPECT_FLOAT_EQ(text.PreferredHeight(), c.height) << c.text;
+  }
+  text.fontSize = 30;
+  text.SetText("hello");
+  EXPECT_FLOAT_EQ(text.PreferredWidth(), 75);
+}
+
+TEST(UiTextTest, AMaskClipsToTheRectangleOfItsObject) {
+  World world;
+  auto& band = world.CreateObject("Band");
+  auto& rect = band.AddComponent<RectTransform>();
+  rect.sizeDelta = {600, 40};
+  auto& mask = band.AddComponent<RectMask2D>();
+  EXPECT_FLOAT_EQ(mask.ClipRect().Size().x, 600);
+  EXPECT_FLOAT_EQ(world.CreateObject("Bare").AddComponent<RectMask2D>().ClipRect().Size().x, 0);
+}
+
 }  // namespace
 }  // namespace Zuq::Engine

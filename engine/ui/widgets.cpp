@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <limits>
 
+#include "comm/text.h"
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
 
 namespace Zuq::Engine {
 
@@ -103,11 +106,77 @@ void Button::Press() {
 void Toggle::SetIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;
+  if (ToggleGroup* group = Group(); on && group) {
+    for (Toggle* other : group->Toggles()) {
+      if (other != this) other->SetIsOn(false);
+    }
+  }
   onValueChanged.Raise(on);
 }
 
 void Toggle::OnPointerClick() {
-  if (IsActiveAndEnabled() && IsInteractable()) SetIsOn(!isOn_);
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  ToggleGroup* group = Group();
+  if (isOn_ && group && !group->allowSwitchOff) return;
+  SetIsOn(!isOn_);
+}
+
+void Toggle::SetGroup(ToggleGroup* group) {
+  if (ToggleGroup* old = Group()) {
+    std::erase_if(old->toggles_, [this](const Ref<Toggle>& t) { return t.Get() == this || !t; });
+  }
+  group_ = group;
+  if (group) group->toggles_.emplace_back(this);
+}
+
+std::vector<Toggle*> ToggleGroup::Toggles() const {
+  std::vector<Toggle*> out;
+  for (const auto& t : toggles_) {
+    if (Toggle* toggle = t.Get()) out.push_back(toggle);
+  }
+  return out;
+}
+
+}  // namespace Zuq::Engine
+
+namespace Zuq::Engine {
+
+Rect RectMask2D::ClipRect() const {
+  const auto* rect = GetComponent<RectTransform>();
+  return rect ? rect->WorldRect() : Rect{};
+}
+
+namespace {
+
+// Wide characters of the fixed-pitch model: Hangul Jamo, CJK and kana, Hangul syllables,
+// compatibility ideographs and the full-width forms.
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+         (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+float Text::PreferredWidth() const {
+  float widest = 0, line = 0;
+  for (std::size_t i = 0; i < text_.size();) {
+    const char32_t c = Comm::ExtensionMethods::NextCodePoint(text_, i);
+    if (c == U'\n') {
+      line = 0;
+      continue;
+    }
+    line += IsWide(c) ? fontSize : fontSize / 2;
+    widest = std::max(widest, line);
+  }
+  return widest;
+}
+
+float Text::PreferredHeight() const {
+  if (text_.empty()) return 0;
+  const auto lines = 1 + std::count(text_.begin(), text_.end(), '\n');
+  return static_cast<float>(lines) * fontSize;
 }
 
 }  // namespace Zuq::Engine

@@ -25,8 +25,10 @@ class TemporarySettingApplier : public Zuq::Engine::Component {
   // On while any instance of T counts.
   static bool IsEnabled() {
     auto* world = Zuq::Engine::World::CurrentOrNull();
-    return world && world->Statics<Switch>().counter > 0;
+    return world && IsEnabled(*world);
   }
+  // The switch of that world, for code that knows its own (a component asks its world()).
+  static bool IsEnabled(Zuq::Engine::World& world) { return world.Statics<Switch>().counter > 0; }
   // Adds a listener and calls it at once with the current state.
   static Token AddOnChanged(std::function<void(bool)> listener) {
     auto& s = Zuq::Engine::World::Current().Statics<Switch>();

@@ -173,6 +173,16 @@ Zuq::Engine::Routine ControlInputManager::SwitchProxyAtEndOfFrame() {
 // ---------------------------------------------------------------- switches
 
 void ControlInputManager::SetIsMasterEnabled(bool value) {
+  // Held on: the value is the one the last holder puts back, so a dialog opened behind a fade
+  // stays usable and the fade's final word still counts once the dialog goes.
+  if (masterHolds_ > 0) {
+    masterBeforeHolds_ = value;
+    return;
+  }
+  ApplyMasterEnabled(value);
+}
+
+void ControlInputManager::ApplyMasterEnabled(bool value) {
   if (value == isMasterEnabled_) return;
   isMasterEnabled_ = value;
   if (!player_) return;
@@ -208,12 +218,12 @@ void ControlInputManager::SetIsJoypadEnabled(bool value) {
 
 void ControlInputManager::HoldMasterEnabled() {
   if (masterHolds_++ == 0) masterBeforeHolds_ = isMasterEnabled_;
-  SetIsMasterEnabled(true);
+  ApplyMasterEnabled(true);
 }
 
 void ControlInputManager::ReleaseMasterEnabled() {
   if (masterHolds_ == 0) return;
-  if (--masterHolds_ == 0) SetIsMasterEnabled(masterBeforeHolds_);
+  if (--masterHolds_ == 0) ApplyMasterEnabled(masterBeforeHolds_);
 }
 
 // ---------------------------------------------------------------- camera

@@ -139,7 +139,8 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
   // The master switch held on by count: the first holder (a dialog mode, a foreground window)
   // remembers the switch and turns it on; the last one to let go puts the remembered value back.
   // So overlapping holders may let go in any order without leaving input off while one is still
-  // open. A release without a hold does nothing.
+  // open. A release without a hold does nothing. Setting the switch while it is held changes only
+  // the value the last holder puts back.
   void HoldMasterEnabled();
   void ReleaseMasterEnabled();
   int MasterHolds() const { return masterHolds_; }
@@ -204,6 +205,7 @@ class ControlInputManager : public SingletonComponent<ControlInputManager> {
   void OnFrame() override;
 
  private:
+  void ApplyMasterEnabled(bool value);
   Zuq::Engine::Routine SwitchProxyAtEndOfFrame();
   void RecomputeCameraMultipliers();
   void SetCursorMode(bool enabled);

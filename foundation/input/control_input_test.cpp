@@ -270,6 +270,18 @@ TEST(ControlInput, MasterSwitchHeldByDialogsInAnyOrder) {
   f.manager.ReleaseMasterEnabled();  // no hold: nothing
   EXPECT_FALSE(f.manager.IsMasterEnabled());
 
+  // Switched off while held: the holder keeps it on and puts back the value set meanwhile.
+  auto& held = f.AddMode<DialogControlModeApplier>();
+  f.manager.SetIsMasterEnabled(true);
+  EXPECT_TRUE(f.manager.IsMasterEnabled());
+  held.SetEnabled(false);
+  EXPECT_TRUE(f.manager.IsMasterEnabled());
+  held.SetEnabled(true);
+  f.manager.SetIsMasterEnabled(false);
+  EXPECT_TRUE(f.manager.IsMasterEnabled()) << "a held switch stays on";
+  held.SetEnabled(false);
+  EXPECT_FALSE(f.manager.IsMasterEnabled());
+
   // Strictly nested with the switch on: stays on throughout and after.
   f.manager.SetIsMasterEnabled(true);
   a.SetEnabled(true);

@@ -95,7 +95,9 @@ class UiLayerCategory : public std::enable_shared_from_this<UiLayerCategory> {
   std::size_t GroupCount() const { return groups_.size(); }
   // Hides the current group, then makes `group` current.
   void Push(std::shared_ptr<UiLayerGroup> group);
-  // Drops the current group, stops a locked open in progress, and shows the group below.
+  // Drops the current group, stops a locked open in progress, and shows the group below. So a
+  // window that opens another and then closes itself closes once the new window's future has
+  // completed: closing the last window of a group earlier would stop the opening.
   void Pop();
   // Pop when it is the current group; otherwise it only leaves the stack.
   void Remove(UiLayerGroup& group);

@@ -15,6 +15,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/testing/ui_driver.h"
 #include "engine/world.h"
 #include "foundation/input/additional_input_initializer.h"
 #include "foundation/ui/navigation_value_holder.h"
@@ -26,7 +27,6 @@ using Zuq::Engine::AssetCatalog;
 using Zuq::Engine::Button;
 using Zuq::Engine::Canvas;
 using Zuq::Engine::EventSystem;
-using Zuq::Engine::InputButton;
 using Zuq::Engine::InputSystem;
 using Zuq::Engine::Key;
 using Zuq::Engine::NavigationMode;
@@ -82,6 +82,7 @@ struct Fixture {
   UiLayerManager& layers = object.AddComponent<UiLayerManager>();
   ControlInputManager& input = object.AddComponent<ControlInputManager>();
   AssetCatalog& catalog = AssetCatalog::Of(world);
+  Zuq::Engine::Testing::UiDriver ui{world};
 
   Fixture() : script(Install(world)) {}
   static ScriptedInputSource& Install(World& world) {
@@ -134,7 +135,6 @@ struct Fixture {
     return n;
   }
   UiLayerCategory& Menus() { return layers.Category(Constants::UiLayerCategory::Menus); }
-  void Tap(Vec2 at) { script.Move(at).Press(InputButton::Mouse(0)); }
 };
 
 TEST(UiLayers, ASecondLockedOpenInTheSameFrameIsRefusedAtOnce) {
@@ -223,7 +223,8 @@ TEST(UiLayers, APressOnABackgroundWindowFocusesItAndItsSubmitWaitsAFrame) {
   TestWindow& right = f.Opened("Right");
   f.world.StepFrames(2);  // the right window's mode is on top from the end of its first frame
 
-  f.Tap({250, 250});
+  f.ui.Tap({250, 250});
+  EXPECT_EQ(f.layers.UiLayerFocused(), &right) << "the press is the next frame's";
   f.world.Step();
   EXPECT_EQ(f.layers.UiLayerFocused(), &left);
   f.world.Step();
@@ -231,9 +232,10 @@ TEST(UiLayers, APressOnABackgroundWindowFocusesItAndItsSubmitWaitsAFrame) {
   f.world.Step();
   EXPECT_TRUE(f.log.empty()) << "the left window's mode is covered by the right one's";
 
-  f.script.Move({750, 250});  // back to pointer mode
+  EXPECT_THROW(f.ui.Tap({750, 250}), Zuq::Engine::Testing::UiRefused) << "pointer input is off";
+  f.script.Move({750, 250});  // the mouse moved: back to pointer mode
   f.world.Step();
-  f.Tap({750, 250});
+  f.ui.Tap({750, 250});
   f.script.Press(Key::Return);
   f.world.Step();
   EXPECT_EQ(f.layers.UiLayerFocused(), &right);
@@ -275,17 +277,23 @@ TEST(UiLayers, PoppingAGroupOrClosingAnEmptyCategoryStopsALockedOpen) {
   EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
 }
 
-TEST(UiLayers, DisposingTheFutureStopsTheOpening) {
-  Fixture f;
-  f.AddWindow("Slow", {.loadFrames = 3});
-  auto slow = f.Open("Slow");
-  f.world.Step();
-  slow.Dispose();
-  EXPECT_TRUE(slow.IsComplete());
-  f.world.StepFrames(5);
-  EXPECT_EQ(f.Count("Slow"), 0u);
-  EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
-  EXPECT_FALSE(f.Menus().IsOpening());
+TEST(UiLayers, DisposingTheFutureStopsTheOpeningAndGivesTheTemplateBack) {
+  // While loading, and once loaded but before the opening resumed to make the window.
+  for (int loadFrames : {3, 1}) {
+    SCOPED_TRACE(loadFrames);
+    Fixture f;
+    f.AddWindow("Slow", {.loadFrames = loadFrames});
+    auto slow = f.Open("Slow");
+    f.world.Step();
+    EXPECT_EQ(f.Count("Slow"), 0u);
+    slow.Dispose();
+    EXPECT_TRUE(slow.IsComplete());
+    EXPECT_FALSE(slow.Result());
+    f.world.StepFrames(5);
+    EXPECT_EQ(f.Count("Slow"), 0u);
+    EXPECT_EQ(f.catalog.RefCount("Window/Slow"), 0);
+    EXPECT_FALSE(f.Menus().IsOpening());
+  }
 }
 
 TEST(UiLayers, ForegroundWindowsDrawOnTopAndHoldTheMasterSwitchByCount) {

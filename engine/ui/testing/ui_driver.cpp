@@ -1,5 +1,6 @@
 #include "engine/ui/testing/ui_driver.h"
 
+#include "engine/input/input_components.h"
 #include "engine/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
@@ -70,12 +71,17 @@ void UiDriver::Submit(SceneObject& root, std::string_view path) {
 void UiDriver::Tap(Vec2 point) {
   EventSystem* events = EventSystem::Current(world_);
   if (!events) throw UiRefused("no event system to tap through");
-  Selectable* target = events->SelectableAt(point);
-  if (!Usable(target)) {
-    throw UiRefused("nothing usable at (" + std::to_string(point.x) + ", " +
-                    std::to_string(point.y) + ")");
+  const std::string at = "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
+  auto* module = events->GetComponent<UiInputModule>();
+  if (!module || (!module->allowMouseInput && !module->allowTouchInput)) {
+    throw UiRefused("pointer input is off: no tap at " + at);
   }
-  events->Click(*target);
+  std::vector<RaycastResult> hits = events->RaycastAll(point);
+  if (hits.empty()) throw UiRefused("nothing at " + at);
+  Selectable* target = hits.front().graphic->sceneObject().GetComponentInParent<Selectable>();
+  if (target && !Usable(target)) throw UiRefused("nothing usable at " + at);
+  events->ReportPointerPress(point);
+  if (target) events->Click(*target);
 }
 
 std::string UiDriver::Text(SceneObject& root, std::string_view path) {

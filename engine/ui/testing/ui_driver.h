@@ -33,8 +33,10 @@ class UiDriver {
   void Type(SceneObject& root, std::string_view path, std::string_view text);
   // Ends the edit of the input field at `path` (activating it first if needed): onEndEdit once.
   void Submit(SceneObject& root, std::string_view path);
-  // A pointer click at `point` through the event system's raycast; refused when it hits no
-  // usable selectable.
+  // A pointer click at `point` through the event system's raycast: the selectable hit is
+  // clicked now, and the next frame reports a pointer press there (which focuses the window
+  // hit). A plain graphic hit (a window's background) is only pressed. Refused when it hits
+  // nothing, hits a selectable that cannot be used, or pointer input is off.
   void Tap(Vec2 point);
   // The text of the Text at `path` itself, or else the first one below it.
   std::string Text(SceneObject& root, std::string_view path);
