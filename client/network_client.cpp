@@ -343,9 +343,22 @@ NetworkClient::EnterRoomAsFuture2(std::int32_t areaId) {
       areaId);
 }
 
+// Completed on the main thread, after the drop events of the connections this shutdown closed
+// (each session raises its loss before its disconnect completes, and both post to the same
+// queue): a routine resumed by it never meets one of its own drops later. A client destroyed
+// meanwhile no longer drains its queue, so the future completes where the shutdown ends.
 std::shared_ptr<util::FutureWithoutResponse> NetworkClient::ShutdownAsFuture() {
-  return util::FutureWithoutResponse::Start(
-      [this](std::function<void()> done) { Shutdown(std::move(done)); });
+  std::weak_ptr<util::CallbackQueue> queue = shared_->queue;
+  return util::FutureWithoutResponse::Start([this, queue](std::function<void()> done) {
+    Shutdown([queue, done = std::move(done)] {
+      const auto target = queue.lock();
+      if (target && !target->IsClosed()) {
+        target->Post(done);
+      } else {
+        done();
+      }
+    });
+  });
 }
 
 // ---- Matching and leaving a room ----

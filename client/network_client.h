@@ -282,6 +282,8 @@ class NetworkClient : public NetworkClientCommon,
   // Closes the API session, then the real-time session; the callback runs where the last
   // disconnection completes (a dispatcher thread), not on the main thread.
   void Shutdown(std::function<void()> callback) override;
+  // Completes on the main thread, after OnNrtDisconnected and OnRtDisconnected of the
+  // connections it closed, as LeaveRoom does.
   std::shared_ptr<util::FutureWithoutResponse> ShutdownAsFuture();
 
   const std::shared_ptr<InternalApi::API>& API() const { return api_; }

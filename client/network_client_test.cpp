@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "client/test_support.h"
 #include "devserver/server.h"
@@ -446,6 +448,32 @@ TEST(NetworkClientLeaveTest, LeaveRoomAnswersTheServerAndClosesTheRoomAtOnce) {
     r.w.world.StepFrames(3);
     EXPECT_EQ(lost, 1);
   }
+}
+
+// A routine resumed by the shutdown must never meet one of that shutdown's drops afterwards:
+// both drop events run on the main thread before the future completes there.
+TEST(NetworkClientLeaveTest, ShutdownCompletesOnTheMainThreadAfterBothDropEvents) {
+  VenueServer server(RoomOptions());
+  RoomWorld r(server);
+  ASSERT_TRUE(r.SignIn());
+  ASSERT_TRUE(EnterRoom(r, 7));
+  std::shared_ptr<util::FutureWithoutResponse> shutdown;
+  std::vector<std::string> seen;
+  const auto note = [&](const char* what) {
+    seen.push_back(std::string(what) + (shutdown->IsComplete() ? " after" : " before"));
+  };
+  r.w.client.OnNrtDisconnected.Subscribe([&] { note("nrt"); });
+  r.w.client.OnRtDisconnected.Subscribe([&] { note("rt"); });
+
+  shutdown = r.w.client.ShutdownAsFuture();
+  // However long the dispatcher threads take, the completion waits for a frame step.
+  ASSERT_TRUE(server.recorder().WaitForEvent(Role::Realtime, EventKind::Closed, kWait));
+  ASSERT_TRUE(server.recorder().WaitForEvent(Role::Api, EventKind::Closed, kWait));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(shutdown->IsComplete());
+  ASSERT_TRUE(r.w.StepUntil([&] { return shutdown->IsComplete(); }));
+  r.w.world.StepFrames(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"nrt before", "rt before"}));
 }
 
 TEST(NetworkClientLeaveTest, TheNextRoomCanBeEnteredAsSoonAsTheLeaveCompletes) {
