@@ -25,8 +25,11 @@ if(ZUQ_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "Fuzz targets need clang")
   endif()
-  list(APPEND _zuq_san -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-       -fno-omit-frame-pointer)
+  # clang 14 cannot assemble a coroutine instrumented for coverage and the function-type check
+  # together ("Cannot represent a difference across sections"); that check only guards calls
+  # through a function pointer of the wrong type, which C++ code here never casts.
+  list(APPEND _zuq_san -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+       -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 if(_zuq_san)
   target_compile_options(zuq_options INTERFACE ${_zuq_san})
