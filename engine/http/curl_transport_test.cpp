@@ -151,6 +151,30 @@ TEST_F(CurlTransportTest, TimeOutBodyCapAndRedirectLimitEndAsConnectionErrors) {
   }
 }
 
+TEST_F(CurlTransportTest, ARequestsOwnLimitsReplaceTheWorlds) {
+  HttpTestServer server;
+  server.Route("/fits", HttpTestRoute::Body(std::string(200, 'f')));
+  server.Route("/stall", HttpTestRoute::Stall());
+  server.Redirect("/moved", "/fits");
+  HttpRequestLimits limits{
+      .redirectLimit = 0, .bodyCap = 100, .totalTimeout = std::chrono::milliseconds(200)};
+
+  HttpRequest moved = HttpRequest::Get(world, server.Url("/moved"), limits);
+  Await(moved);
+  EXPECT_EQ(moved.Status(), 302) << "the redirect comes back as it is, not followed";
+  EXPECT_EQ(server.Requests(), std::vector<std::string>{"/moved"});
+  HttpRequest big = HttpRequest::Get(world, server.Url("/fits"), limits);
+  Await(big);
+  HttpRequest stalled = HttpRequest::Get(world, server.Url("/stall"), limits);
+  Await(stalled);
+  EXPECT_EQ(big.Outcome(), HttpOutcome::ConnectionError);
+  EXPECT_EQ(big.Error(), "body over 100 bytes");
+  EXPECT_EQ(stalled.Outcome(), HttpOutcome::ConnectionError);
+  HttpRequest unlimited = HttpRequest::Get(world, server.Url("/fits"));
+  Await(unlimited);
+  EXPECT_EQ(unlimited.Body().size(), 200u);
+}
+
 TEST_F(CurlTransportTest, NoRedirectFromHttpsToHttp) {
   HttpTestServer plain;
   plain.Route("/landing", HttpTestRoute::Body("plain"));
