@@ -31,7 +31,7 @@ Routine OpenAndWaitDialog(OkDialogDirector::Arguments arguments, bool acquireLoc
 
 LocalizedString SystemMessage(const std::string& entry,
                               std::vector<Zuq::Engine::FormatArgument> arguments = {}) {
-  LocalizedString message(ErrorDialog::Table, entry);
+  LocalizedString message(ErrorDialog::kTable, entry);
   message.SetArguments(std::move(arguments));
   return message;
 }
@@ -44,7 +44,7 @@ LocalizedString OkDialogDirector::MessageOf(const Arguments& arguments,
                                             const ErrorMessageList* list) {
   if (arguments.Message) return *arguments.Message;
   std::string code = ResponseExtensions::ToErrorCode(arguments.Response.get());
-  if (!list) return SystemMessage(ErrorDialog::ClientErrorCommon);
+  if (!list) return SystemMessage(ErrorDialog::kClientErrorCommon);
   return list->GetMessage(code).Make({code});
 }
 
@@ -87,7 +87,7 @@ Routine OkDialogDirector::ShowOkDialogRoutine(LocalizedString message, bool acqu
 // ---------------------------------------------------------------- error forms
 
 void ErrorDialog::Show(std::function<void()> onOk, bool acquireLock) {
-  Open({SystemMessage(ClientErrorCommon), nullptr, std::move(onOk)}, acquireLock);
+  Open({SystemMessage(kClientErrorCommon), nullptr, std::move(onOk)}, acquireLock);
 }
 
 void ErrorDialog::Show(const std::string& tableEntry, std::function<void()> onOk,
@@ -109,14 +109,14 @@ bool ErrorDialog::ShowIfFailed(ResponsePointer response, std::function<void()> o
 }
 
 Routine ErrorDialog::ShowRoutine(bool acquireLock) {
-  return OpenAndWaitDialog({SystemMessage(ClientErrorCommon), nullptr, {}}, acquireLock,
-                           std::string(Table) + "/" + ClientErrorCommon);
+  return OpenAndWaitDialog({SystemMessage(kClientErrorCommon), nullptr, {}}, acquireLock,
+                           std::string(kTable) + "/" + kClientErrorCommon);
 }
 
 Routine ErrorDialog::ShowRoutine(std::string tableEntry,
                                  std::vector<Zuq::Engine::FormatArgument> messageArguments,
                                  bool acquireLock) {
-  std::string what = std::string(Table) + "/" + tableEntry;
+  std::string what = std::string(kTable) + "/" + tableEntry;
   return OpenAndWaitDialog({SystemMessage(tableEntry, std::move(messageArguments)), nullptr, {}},
                            acquireLock, std::move(what));
 }

@@ -76,8 +76,8 @@ class OkDialogDirector : public MenuWindow {
 };
 
 struct ErrorDialog {
-  static constexpr const char* Table = "SystemMessages";
-  static constexpr const char* ClientErrorCommon = "ClientErrorCommon";
+  static constexpr const char* kTable = "SystemMessages";
+  static constexpr const char* kClientErrorCommon = "ClientErrorCommon";
 
   // "SystemMessages"/"ClientErrorCommon".
   static void Show(std::function<void()> onOk = {}, bool acquireLock = true);
