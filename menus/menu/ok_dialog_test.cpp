@@ -298,5 +298,17 @@ TEST(MenuTexts, BuiltInTablesAndListGiveTheCommonTextsInBothLanguages) {
   }
 }
 
+TEST(ErrorMessageList, AMalformedListIsRefusedAndNothingIsLoaded) {
+  Testing::MenusWorld f;
+  for (const char* text : {R"({"entries": []})", R"({"defaultMessage": {"table": "Errors"}})",
+                           R"({"defaultMessage": {"table": "E", "entry": "D"},
+                               "entries": [{"message": {"table": "E", "entry": "D"}}]})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(ErrorMessageList::Load(f.world, nlohmann::json::parse(text)),
+                 nlohmann::json::exception);
+  }
+  EXPECT_TRUE(f.world.FindSettingsAssets<ErrorMessageList>().empty());
+}
+
 }  // namespace
 }  // namespace Menus
