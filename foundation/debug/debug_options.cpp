@@ -110,8 +110,8 @@ std::vector<DebugOption> DebugOptions::Declare() {
   boolProperty("Time", "ShowNetworkClock", &Self::ShowNetworkClock, &Self::ShowNetworkClock);
   for (const auto& [name, part] : kOffsetOptions) {
     o.push_back(DebugConsole::Int(
-        "Time", name, std::nullopt, [this, part] { return Offset(part); },
-        [this, part](int v) { Offset(part, v); }));
+        "Time", name, std::nullopt, [this, p = part] { return Offset(p); },
+        [this, p = part](int v) { Offset(p, v); }));
   }
 
   boolProperty("Account", "Administrator", &Self::Administrator, &Self::Administrator);

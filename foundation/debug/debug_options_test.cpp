@@ -50,53 +50,53 @@ class FakeClockText : public Zuq::Engine::Component, public INetworkClockText {}
 
 class DebugOptionsTest : public ::testing::Test {
  protected:
-  bool GetBool(const char* name) { return std::get<bool>(console.Get(name)); }
-  int GetInt(const char* name) { return std::get<int>(console.Get(name)); }
+  bool GetBool(const char* name) { return std::get<bool>(console_.Get(name)); }
+  int GetInt(const char* name) { return std::get<int>(console_.Get(name)); }
   template <class T>
   T& Add(const char* name = "Hook") {
-    return world.CreateObject(name).AddComponent<T>();
+    return world_.CreateObject(name).AddComponent<T>();
   }
   GeneralSettingsHolder& MainSettings() {
     return Testing::AddConfigured<GeneralSettingsHolder>(
-        world, "MainSettings", [](GeneralSettingsHolder& h) { h.id = "MainSettings"; });
+        world_, "MainSettings", [](GeneralSettingsHolder& h) { h.id = "MainSettings"; });
   }
 
-  Zuq::Engine::World world;
-  DebugOptions& options = DebugOptions::Install(world);
-  Zuq::Engine::DebugConsole& console = Zuq::Engine::DebugConsole::Of(world);
+  Zuq::Engine::World world_;
+  DebugOptions& options_ = DebugOptions::Install(world_);
+  Zuq::Engine::DebugConsole& console_ = Zuq::Engine::DebugConsole::Of(world_);
 };
 
 TEST_F(DebugOptionsTest, TheConsoleShowsTheOptionsByCategory) {
-  EXPECT_EQ(DebugOptions::Current(world), &options);
-  EXPECT_THAT(console.Categories(),
+  EXPECT_EQ(DebugOptions::Current(world_), &options_);
+  EXPECT_THAT(console_.Categories(),
               ElementsAre("InGame", "Field", "Time", "Account", "PostEffect", "LevelOfDetail"));
-  EXPECT_EQ(console.OptionsIn("Field").size(), 16u);
-  EXPECT_EQ(console.Find("TargetFrameRate")->range->min, 10);
-  EXPECT_EQ(console.Find("RenderOfLodLevel2")->kind, Zuq::Engine::DebugOptionKind::ReadOnlyInt);
-  EXPECT_EQ(console.Find("Refresh")->kind, Zuq::Engine::DebugOptionKind::Action);
+  EXPECT_EQ(console_.OptionsIn("Field").size(), 16u);
+  EXPECT_EQ(console_.Find("TargetFrameRate")->range->min, 10);
+  EXPECT_EQ(console_.Find("RenderOfLodLevel2")->kind, Zuq::Engine::DebugOptionKind::ReadOnlyInt);
+  EXPECT_EQ(console_.Find("Refresh")->kind, Zuq::Engine::DebugOptionKind::Action);
 }
 
 TEST_F(DebugOptionsTest, TargetFrameRateSetsTheEngineAndReadsItsKeptValue) {
   EXPECT_EQ(GetInt("TargetFrameRate"), 30);  // kept, whatever the engine runs at
-  console.Set("TargetFrameRate", 45);
-  EXPECT_EQ(world.TargetFrameRate(), 45);
+  console_.Set("TargetFrameRate", 45);
+  EXPECT_EQ(world_.TargetFrameRate(), 45);
   EXPECT_EQ(GetInt("TargetFrameRate"), 45);
-  EXPECT_THROW(console.Set("TargetFrameRate", 61), std::out_of_range);
-  EXPECT_EQ(world.TargetFrameRate(), 45);
+  EXPECT_THROW(console_.Set("TargetFrameRate", 61), std::out_of_range);
+  EXPECT_EQ(world_.TargetFrameRate(), 45);
 }
 
 TEST_F(DebugOptionsTest, VideoVolumeIsThePercentOfTheRawVolumeTruncated) {
   EXPECT_EQ(GetInt("YoutubeVolume"), 0);
-  console.Set("YoutubeVolume", 40);  // nothing to change: no audio manager
+  console_.Set("YoutubeVolume", 40);  // nothing to change: no audio manager
   auto& volume = Add<FakeVideoVolume>();
   volume.volume = 0.555f;
   EXPECT_EQ(GetInt("YoutubeVolume"), 55);
-  console.Set("YoutubeVolume", 20);
+  console_.Set("YoutubeVolume", 20);
   EXPECT_FLOAT_EQ(volume.volume, 0.2f);
 }
 
 TEST_F(DebugOptionsTest, PlayerCollisionSwitchesTheOwnPlayerLayerAgainstThreeOthers) {
-  const auto& layers = Zuq::Engine::PhysicsWorld::Of(world).Layers();
+  const auto& layers = Zuq::Engine::PhysicsWorld::Of(world_).Layers();
   const auto ignored = [&] {
     std::vector<int> out;
     for (int layer = 0; layer < Zuq::Engine::kLayerCount; ++layer) {
@@ -105,17 +105,17 @@ TEST_F(DebugOptionsTest, PlayerCollisionSwitchesTheOwnPlayerLayerAgainstThreeOth
     return out;
   };
   EXPECT_TRUE(GetBool("PlayerCollision"));
-  console.Set("PlayerCollision", false);
+  console_.Set("PlayerCollision", false);
   EXPECT_THAT(ignored(), ElementsAre(0, 2, 9));
   EXPECT_FALSE(GetBool("PlayerCollision"));
-  console.Set("PlayerCollision", true);
+  console_.Set("PlayerCollision", true);
   EXPECT_TRUE(ignored().empty());
 }
 
 TEST_F(DebugOptionsTest, SwitchesReadTheMainSettingsAndReachTheirAppliersAtOnce) {
   EXPECT_FALSE(GetBool("Hub"));
   EXPECT_TRUE(GetBool("ProfileCardQr"));  // no holder at all
-  console.Set("Hub", true);               // nothing to write to
+  console_.Set("Hub", true);              // nothing to write to
   GeneralSettingsHolder& holder = MainSettings();
   holder.JsonChangeHandler(R"({"isHubOpen": false, "isTheaterOpen": true})");
   auto& applier = Add<GeneralSettingsApplierBool>("Applier");
@@ -123,16 +123,16 @@ TEST_F(DebugOptionsTest, SwitchesReadTheMainSettingsAndReachTheirAppliersAtOnce)
   applier.key = "isHubOpen";
   std::vector<bool> applied;
   applier.onUpdate.Add([&](bool v) { applied.push_back(v); });
-  world.Step();
+  world_.Step();
 
   EXPECT_FALSE(GetBool("Hub"));
   EXPECT_TRUE(GetBool("Theater"));
   EXPECT_FALSE(GetBool("MainStreet"));    // absent
   EXPECT_TRUE(GetBool("ProfileCardQr"));  // absent from the holder
-  console.Set("Hub", true);
+  console_.Set("Hub", true);
   EXPECT_THAT(applied, ElementsAre(false, true));
   EXPECT_TRUE(holder.GetBool("isHubOpen"));
-  console.Set("ProfileCardQr", false);
+  console_.Set("ProfileCardQr", false);
   EXPECT_FALSE(GetBool("ProfileCardQr"));
   EXPECT_FALSE(holder.GetBool("isEnabledProfileCardQr"));
 }
@@ -141,24 +141,24 @@ TEST_F(DebugOptionsTest, SceneHooksAreReachedWhenPresent) {
   // Absent: resting values, and writes change nothing.
   EXPECT_FALSE(GetBool("ShowCameraFrame"));
   EXPECT_FALSE(GetBool("ShowNetworkClock"));
-  console.Set("ShowCameraFrame", true);
-  console.Set("ShowNetworkClock", true);
-  console.Invoke("ClearMyPlayerName");
+  console_.Set("ShowCameraFrame", true);
+  console_.Set("ShowNetworkClock", true);
+  console_.Invoke("ClearMyPlayerName");
 
   auto& frame = Add<FakeCameraFrame>();
   auto& player = Add<FakeLocalPlayer>();
   auto& clockText = Add<FakeClockText>("Clock");
   clockText.sceneObject().SetActive(false);
   EXPECT_FALSE(GetBool("ShowNetworkClock"));  // found though inactive
-  console.Set("ShowNetworkClock", true);
+  console_.Set("ShowNetworkClock", true);
   EXPECT_TRUE(clockText.sceneObject().ActiveSelf());
   EXPECT_TRUE(GetBool("ShowNetworkClock"));
-  console.Set("ShowCameraFrame", true);
+  console_.Set("ShowCameraFrame", true);
   EXPECT_TRUE(frame.visible);
-  console.Invoke("ClearMyPlayerName");
+  console_.Invoke("ClearMyPlayerName");
   EXPECT_EQ(player.name, "");
 
-  console.Set("PhotoMode", true);
+  console_.Set("PhotoMode", true);
   ASSERT_NE(ScreenManager::Current(), nullptr);
   EXPECT_TRUE(ScreenManager::Current()->IsPhotoModeEnabled());
   EXPECT_TRUE(GetBool("PhotoMode"));
@@ -167,27 +167,27 @@ TEST_F(DebugOptionsTest, SceneHooksAreReachedWhenPresent) {
 TEST_F(DebugOptionsTest, AdministratorIsWrittenOnlyInADevelopmentBuild) {
   auto& source = Add<Testing::FakeConnectionSource>();
   source.administrator = false;
-  Zuq::Engine::Application::Of(world).isDevelopmentBuild = false;
-  console.Set("Administrator", true);
+  Zuq::Engine::Application::Of(world_).isDevelopmentBuild = false;
+  console_.Set("Administrator", true);
   EXPECT_FALSE(GetBool("Administrator"));
   EXPECT_EQ(source.administrator, false);
-  EXPECT_TRUE(world.Log().Contains(Zuq::Engine::LogLevel::Warning,
-                                   std::string(DebugOptions::kAdministratorRefused)));
+  EXPECT_TRUE(world_.Log().Contains(Zuq::Engine::LogLevel::Warning,
+                                    std::string(DebugOptions::kAdministratorRefused)));
 
-  Zuq::Engine::Application::Of(world).isDevelopmentBuild = true;
-  console.Set("Administrator", true);
+  Zuq::Engine::Application::Of(world_).isDevelopmentBuild = true;
+  console_.Set("Administrator", true);
   EXPECT_TRUE(GetBool("Administrator"));
 }
 
 TEST_F(DebugOptionsTest, WithoutANetworkClockTheOffsetIsKept) {
-  console.Set("OffsetHour", 2);
+  console_.Set("OffsetHour", 2);
   EXPECT_EQ(GetInt("OffsetHour"), 2);
-  EXPECT_FALSE(options.UpdateNetworkClockOffset());
+  EXPECT_FALSE(options_.UpdateNetworkClockOffset());
   auto& source = Add<Testing::FakeConnectionSource>();  // connected to no client
   (void)source;
-  console.Set("OffsetMinute", 30);
+  console_.Set("OffsetMinute", 30);
   EXPECT_EQ(GetInt("OffsetMinute"), 30);
-  EXPECT_FALSE(options.UpdateNetworkClockOffset());
+  EXPECT_FALSE(options_.UpdateNetworkClockOffset());
 }
 
 TEST_F(DebugOptionsTest, PostEffectsAreCachedOnlyOnceFound) {
@@ -206,9 +206,9 @@ TEST_F(DebugOptionsTest, PostEffectsAreCachedOnlyOnceFound) {
 
   bloom->active = false;
   EXPECT_TRUE(GetBool("Bloom"));  // the cached value
-  console.Set("DepthOfField", true);
+  console_.Set("DepthOfField", true);
   EXPECT_TRUE(dof->active);
-  console.Set("ColorGrading", true);  // nothing to switch, nothing cached
+  console_.Set("ColorGrading", true);  // nothing to switch, nothing cached
   EXPECT_FALSE(GetBool("ColorGrading"));
 }
 
@@ -216,13 +216,13 @@ class LodTest : public DebugOptionsTest {
  protected:
   // A group whose children are named by their level, each with a renderer one level down.
   Zuq::Engine::LodGroup& Group(const char* name, int levels, std::vector<bool> visible = {}) {
-    auto& object = world.CreateObject(name);
+    auto& object = world_.CreateObject(name);
     auto& group = object.AddComponent<Zuq::Engine::LodGroup>();
     std::vector<Zuq::Engine::Lod> lods;
     static constexpr const char* kSuffixes[] = {"_10000", "_5000", "_3000"};
     for (int i = 0; i < levels; ++i) {
-      auto& child = world.CreateObject(std::string(name) + kSuffixes[i], &object.transform());
-      auto& mesh = world.CreateObject("Mesh", &child.transform());
+      auto& child = world_.CreateObject(std::string(name) + kSuffixes[i], &object.transform());
+      auto& mesh = world_.CreateObject("Mesh", &child.transform());
       auto& renderer = mesh.AddComponent<Zuq::Engine::Renderer>();
       renderer.SetVisible(i < static_cast<int>(visible.size()) && visible[i]);
       lods.push_back({0.6f - 0.2f * static_cast<float>(i), {&renderer}});
@@ -238,8 +238,8 @@ TEST_F(LodTest, ThresholdsReadTheirDefaultsAndSetOneLevelOfEveryGroup) {
   EXPECT_EQ(GetInt("LodLevel3"), 0);
   auto& a = Group("A", 3);
   auto& b = Group("B", 2);
-  console.Set("LodLevel1", 50);
-  console.Set("LodLevel3", 5);  // B has no third level and keeps its two
+  console_.Set("LodLevel1", 50);
+  console_.Set("LodLevel3", 5);  // B has no third level and keeps its two
   EXPECT_EQ(GetInt("LodLevel1"), 50);
   EXPECT_FLOAT_EQ(a.GetLods()[0].screenRelativeTransitionHeight, 0.5f);
   EXPECT_FLOAT_EQ(b.GetLods()[0].screenRelativeTransitionHeight, 0.5f);
@@ -252,16 +252,16 @@ TEST_F(LodTest, ThresholdsReadTheirDefaultsAndSetOneLevelOfEveryGroup) {
 TEST_F(LodTest, RefreshCountsTheChildrenWithAVisibleRendererByTheirNames) {
   Group("A", 3, {true, false, true});
   Group("B", 2, {false, true});
-  auto& other = world.CreateObject("Other", &Group("C", 1, {false}).transform());
+  auto& other = world_.CreateObject("Other", &Group("C", 1, {false}).transform());
   other.AddComponent<Zuq::Engine::Renderer>().SetVisible(true);  // a child named otherwise
   std::vector<std::string> changed;
-  console.PropertyChanged().Add([&](const std::string& name) { changed.push_back(name); });
-  console.Invoke("Refresh");
+  console_.PropertyChanged().Add([&](const std::string& name) { changed.push_back(name); });
+  console_.Invoke("Refresh");
   EXPECT_EQ(GetInt("RenderOfLodLevel0"), 1);
   EXPECT_EQ(GetInt("RenderOfLodLevel1"), 1);
   EXPECT_EQ(GetInt("RenderOfLodLevel2"), 1);
   EXPECT_EQ(changed.size(), 9u);  // the three counts after each of the three groups
-  console.Invoke("Refresh");
+  console_.Invoke("Refresh");
   EXPECT_EQ(GetInt("RenderOfLodLevel0"), 1);  // counted afresh
 }
 

@@ -7,13 +7,13 @@
 
 namespace {
 
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 [[noreturn]] void Fail(std::string_view what) {
   throw UserInformationFormatError(std::string(what));
 }
 
-const json& Member(const json& object, const char* key) {
+const Json& Member(const Json& object, const char* key) {
   if (!object.is_object()) Fail(std::string("not an object where \"") + key + "\" belongs");
   auto it = object.find(key);
   if (it == object.end()) Fail(std::string("\"") + key + "\" is missing");
@@ -21,7 +21,7 @@ const json& Member(const json& object, const char* key) {
 }
 
 // A JSON text or number as text (and a boolean where asked).
-std::string AsText(const json& value, const char* key, bool booleanToo = false) {
+std::string AsText(const Json& value, const char* key, bool booleanToo = false) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer() || value.is_number_unsigned()) return value.dump();
   if (value.is_number_float()) return value.dump();
@@ -55,18 +55,18 @@ bool ParseBool(std::string_view text, const char* key) {
   Fail(std::string("\"") + key + "\" is not a boolean");
 }
 
-std::int32_t AsInt32(const json& value, const char* key) {
+std::int32_t AsInt32(const Json& value, const char* key) {
   if (value.is_number_float()) Fail(std::string("\"") + key + "\" is not an integer");
   return ParseInt32(AsText(value, key), key);
 }
 
-const json& Array(const json& value, const char* key) {
+const Json& Array(const Json& value, const char* key) {
   if (!value.is_array()) Fail(std::string("\"") + key + "\" is not an array");
   return value;
 }
 
 // The UTF-8 bytes of a 16-byte credential text.
-std::vector<std::uint8_t> SixteenBytes(const json& value, const char* key) {
+std::vector<std::uint8_t> SixteenBytes(const Json& value, const char* key) {
   if (!value.is_string()) Fail(std::string("\"") + key + "\" is not text");
   const auto& text = value.get_ref<const std::string&>();
   if (text.size() != 16) Fail(std::string("\"") + key + "\" is not 16 bytes");
@@ -77,9 +77,9 @@ std::vector<std::uint8_t> SixteenBytes(const json& value, const char* key) {
 
 // ---------------------------------------------------------------- records
 
-ConsentDetails ConsentDetails::FromJson(const json& value) {
+ConsentDetails ConsentDetails::FromJson(const Json& value) {
   ConsentDetails out;
-  for (const json& entry : Array(value, "ConsentDetails")) {
+  for (const Json& entry : Array(value, "ConsentDetails")) {
     std::string type = AsText(Member(entry, "consentType"), "consentType");
     bool on = AsText(Member(entry, "consentFlg"), "consentFlg") == "1";
     if (type == "1") out.isTrackingAvailable = on;
@@ -107,16 +107,16 @@ namespace Auth {
   }
 }
 
-Avatar Avatar::FromJson(const json& value) {
+Avatar Avatar::FromJson(const Json& value) {
   Avatar out;
   out.species = AsInt32(Member(value, "species"), "species");
-  const json& sex = Member(value, "sex");
+  const Json& sex = Member(value, "sex");
   out.sex = sex.is_null() ? -1 : AsInt32(sex, "sex");
   return out;
 }
 
-Server Server::FromJson(const json& value) {
-  const json& lang = Member(value, "lang");
+Server Server::FromJson(const Json& value) {
+  const Json& lang = Member(value, "lang");
   if (!lang.is_string()) Fail("\"lang\" is not text");
   Server out;
   out.Lang = lang.get<std::string>();
@@ -148,7 +148,7 @@ void LinkedContents::Set(Title title, ContentsInfo info) {
   if (index < slots_.size()) slots_[index] = std::move(info);
 }
 
-LinkedContents LinkedContents::FromJson(const json& value) {
+LinkedContents LinkedContents::FromJson(const Json& value) {
   static constexpr std::pair<std::string_view, Title> kIds[] = {
       {"brisko_battle_jp", Title::QuenbrightZBriskoBattleJp},
       {"brisko_battle_ww", Title::QuenbrightZBriskoBattleWw},
@@ -157,7 +157,7 @@ LinkedContents LinkedContents::FromJson(const json& value) {
       {"kqz-wu-rn-lobby", Title::QuenbrightTarnwood},
   };
   LinkedContents out;
-  for (const json& entry : Array(value, "LinkContents")) {
+  for (const Json& entry : Array(value, "LinkContents")) {
     std::string id = AsText(Member(entry, "contentID"), "contentID");
     std::string user = AsText(Member(entry, "contentsUserID"), "contentsUserID");
     for (auto [known, title] : kIds) {
@@ -173,7 +173,7 @@ LinkedContents LinkedContents::FromLocalSettings() {
   return out;
 }
 
-GrantedItems GrantedItems::FromJson(const json& value) {
+GrantedItems GrantedItems::FromJson(const Json& value) {
   using enum Item;
   static constexpr std::pair<std::string_view, Item> kCodes[] = {
       {"QMR_JP_A", Orvex2022Shirt1},
@@ -194,7 +194,7 @@ GrantedItems GrantedItems::FromJson(const json& value) {
       {"ruza_2023Badge", Orvex2023Badge},
   };
   GrantedItems out;
-  for (const json& code : Array(value, "Items")) {
+  for (const Json& code : Array(value, "Items")) {
     if (!code.is_string()) Fail("an item code is not text");
     for (auto [known, item] : kCodes) {
       if (code.get_ref<const std::string&>() == known) {
@@ -214,7 +214,7 @@ GrantedItems GrantedItems::FromLocalSettings() {
 // ---------------------------------------------------------------- the user
 
 UserInformation UserInformation::FromJson(std::string_view text, const Auth::Token& token) {
-  json record = json::parse(text, nullptr, false);
+  Json record = Json::parse(text, nullptr, false);
   // The parser's own messages quote the text, which holds the credentials: never pass them on.
   if (record.is_discarded()) Fail("the record is not JSON");
   if (!record.is_object()) Fail("the record is not an object");
@@ -222,7 +222,7 @@ UserInformation UserInformation::FromJson(std::string_view text, const Auth::Tok
   out.token_ = token;
   out.guid_ = SixteenBytes(Member(record, "GUID"), "GUID");
   out.key_ = SixteenBytes(Member(record, "Key"), "Key");
-  const json& name = Member(record, "PlayerName");
+  const Json& name = Member(record, "PlayerName");
   if (!name.is_string()) Fail("\"PlayerName\" is not text");
   out.playerName_ = name.get<std::string>();
   out.isGuest_ = ParseBool(AsText(Member(record, "IsGuest"), "IsGuest", true), "IsGuest");
@@ -235,7 +235,7 @@ UserInformation UserInformation::FromJson(std::string_view text, const Auth::Tok
   out.server_ = Auth::Server::FromJson(Member(record, "Server"));
   out.linkedContents_ = LinkedContents::FromJson(Member(record, "LinkContents"));
   out.grantedItems_ = GrantedItems::FromJson(Member(record, "Items"));
-  const json& kavu = Member(record, "KavuToken");
+  const Json& kavu = Member(record, "KavuToken");
   if (!kavu.is_string()) Fail("\"KavuToken\" is not text");
   out.kavuToken_ = kavu.get<std::string>();
   return out;

@@ -8,11 +8,11 @@
 
 namespace {
 
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 using Auth::Testing::BaseRecord;
 
-UserInformation Read(const json& record) {
+UserInformation Read(const Json& record) {
   return UserInformation::FromJson(record.dump(), Auth::Token::None());
 }
 
@@ -34,22 +34,22 @@ TEST(UserInformationTest, TheBaseRecord) {
 TEST(UserInformationTest, TheRecordsMembersTable) {
   struct Case {
     const char* name;
-    std::function<void(json&)> change;
+    std::function<void(Json&)> change;
     std::function<void(const UserInformation&)> check;
   };
   // The record's edge cases are fetched through the web role in the fetch task's tests; these
   // are the readings around them.
   const Case cases[] = {
-      {"age 2", [](json& j) { j["AgeClassification"] = 2; },
+      {"age 2", [](Json& j) { j["AgeClassification"] = 2; },
        [](const UserInformation& u) { EXPECT_FALSE(u.IsFreeTextCommunicationProhibited()); }},
-      {"guest as text", [](json& j) { j["IsGuest"] = " True"; },
+      {"guest as text", [](Json& j) { j["IsGuest"] = " True"; },
        [](const UserInformation& u) {
          EXPECT_TRUE(u.IsGuest());
          EXPECT_EQ(u.OnlineStatus(), 4);
        }},
       {"later consent wins",
-       [](json& j) {
-         j["ConsentDetails"] = json::parse(
+       [](Json& j) {
+         j["ConsentDetails"] = Json::parse(
              R"([{"consentType":"2","consentFlg":"1"},{"consentType":"2","consentFlg":"0"},
                  {"consentType":"9","consentFlg":"1"}])");
        },
@@ -58,13 +58,13 @@ TEST(UserInformationTest, TheRecordsMembersTable) {
          EXPECT_FALSE(u.ConsentDetails().IsAdvertisementAvailable());
        }},
       {"species 5 sex 0",
-       [](json& j) {
+       [](Json& j) {
          j["Avatar"] = {{"species", 5}, {"sex", 0}};
        },
        [](const UserInformation& u) { EXPECT_EQ(u.Avatar().Race(), Race::LZM); }},
       {"a numeric user id",
-       [](json& j) {
-         j["LinkContents"] = json::parse(R"([{"contentID":"kqz-wu-rn-lobby","contentsUserID":7}])");
+       [](Json& j) {
+         j["LinkContents"] = Json::parse(R"([{"contentID":"kqz-wu-rn-lobby","contentsUserID":7}])");
        },
        [](const UserInformation& u) {
          using T = LinkedContents::Title;
@@ -74,39 +74,39 @@ TEST(UserInformationTest, TheRecordsMembersTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    json record = BaseRecord();
+    Json record = BaseRecord();
     c.change(record);
     c.check(Read(record));
   }
 }
 
 TEST(UserInformationTest, AMissingOrMalformedMemberFailsTheWholeRecord) {
-  const std::pair<const char*, std::function<void(json&)>> cases[] = {
-      {"no KavuToken", [](json& j) { j.erase("KavuToken"); }},
-      {"no Items", [](json& j) { j.erase("Items"); }},
-      {"15-byte GUID", [](json& j) { j["GUID"] = "0123456789abcde"; }},
-      {"17-byte Key", [](json& j) { j["Key"] = "0123456789abcdef0"; }},
-      {"16 characters, 17 bytes", [](json& j) { j["GUID"] = "0123456789abcde\u00e9"; }},
-      {"GUID a number", [](json& j) { j["GUID"] = 1234567890123456; }},
-      {"IsGuest maybe", [](json& j) { j["IsGuest"] = "maybe"; }},
-      {"age text", [](json& j) { j["AgeClassification"] = "three"; }},
-      {"type too big", [](json& j) { j["Type"] = "4294967296"; }},
-      {"type fraction", [](json& j) { j["Type"] = 1.5; }},
-      {"consents an object", [](json& j) { j["ConsentDetails"] = json::object(); }},
+  const std::pair<const char*, std::function<void(Json&)>> cases[] = {
+      {"no KavuToken", [](Json& j) { j.erase("KavuToken"); }},
+      {"no Items", [](Json& j) { j.erase("Items"); }},
+      {"15-byte GUID", [](Json& j) { j["GUID"] = "0123456789abcde"; }},
+      {"17-byte Key", [](Json& j) { j["Key"] = "0123456789abcdef0"; }},
+      {"16 characters, 17 bytes", [](Json& j) { j["GUID"] = "0123456789abcde\u00e9"; }},
+      {"GUID a number", [](Json& j) { j["GUID"] = 1234567890123456; }},
+      {"IsGuest maybe", [](Json& j) { j["IsGuest"] = "maybe"; }},
+      {"age text", [](Json& j) { j["AgeClassification"] = "three"; }},
+      {"type too big", [](Json& j) { j["Type"] = "4294967296"; }},
+      {"type fraction", [](Json& j) { j["Type"] = 1.5; }},
+      {"consents an object", [](Json& j) { j["ConsentDetails"] = Json::object(); }},
       {"consent without flag",
-       [](json& j) { j["ConsentDetails"] = json::parse(R"([{"consentType":"1"}])"); }},
+       [](Json& j) { j["ConsentDetails"] = Json::parse(R"([{"consentType":"1"}])"); }},
       {"avatar without sex",
-       [](json& j) {
+       [](Json& j) {
          j["Avatar"] = {{"species", 1}};
        }},
       {"lang a number",
-       [](json& j) {
+       [](Json& j) {
          j["Server"] = {{"lang", 1}};
        }},
-      {"item a number", [](json& j) { j["Items"] = {1}; }},
+      {"item a number", [](Json& j) { j["Items"] = {1}; }},
   };
   for (const auto& [name, change] : cases) {
-    json record = BaseRecord();
+    Json record = BaseRecord();
     change(record);
     EXPECT_THROW(Read(record), UserInformationFormatError) << name;
   }
@@ -121,7 +121,7 @@ TEST(UserInformationTest, AMissingOrMalformedMemberFailsTheWholeRecord) {
 }
 
 TEST(UserInformationTest, AppearanceRecordsFromTheAccount) {
-  json record = BaseRecord();
+  Json record = BaseRecord();
   record["Type"] = 1;
   record["Avatar"] = {{"species", 4}, {"sex", 0}};
   UserInformation user = Read(record);
