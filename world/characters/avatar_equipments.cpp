@@ -1,5 +1,6 @@
 #include "world/characters/avatar_equipments.h"
 
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -167,8 +168,15 @@ void from_json(const nlohmann::json& json, AvatarEquipments& equipments) {
   if (!json.is_object()) throw std::invalid_argument("equipments must be a JSON object");
   if (auto it = json.find("race"); it != json.end()) {
     if (it->is_string()) {
-      auto race = RaceFromName(it->get<std::string>());
-      if (!race) throw std::invalid_argument("unknown race: " + it->get<std::string>());
+      const auto text = it->get<std::string>();
+      auto race = RaceFromName(text);
+      // A value without a name, as the action-log text writes it.
+      unsigned value = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (!race && error == std::errc{} && end == text.data() + text.size() && value <= 255) {
+        race = static_cast<Race>(value);
+      }
+      if (!race) throw std::invalid_argument("unknown race: " + text);
       equipments.race = *race;
     } else {
       std::uint8_t value = 0;

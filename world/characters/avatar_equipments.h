@@ -100,7 +100,8 @@ class AvatarEquipments {
   std::string ToJson() const;
 };
 
-// The mapper of area settings: the eleven field names; the race as a number or a name. Throws
+// The mapper of area settings: the eleven field names; the race as a number, a name, or a
+// number in quotes (the action-log form of a value without a name). Throws
 // nlohmann::json exceptions for a wrong type and std::invalid_argument for an unknown race name
 // or a value outside its field's range. Missing keys keep the defaults.
 void from_json(const nlohmann::json& json, AvatarEquipments& equipments);

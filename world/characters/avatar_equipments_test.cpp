@@ -114,9 +114,13 @@ TEST(AvatarEquipmentsTest, SettingsReaderTakesTheRaceAsNumberOrName) {
       nlohmann::json::parse(R"({"race": 255, "upperAttireIndex": 32769})").get<AvatarEquipments>();
   EXPECT_EQ(byNumber.race, Race::XAN);
   EXPECT_EQ(byNumber.upperAttireIndex, 32769);
+  AvatarEquipments unnamed;
+  unnamed.race = static_cast<Race>(100);
+  EXPECT_EQ(nlohmann::json::parse(unnamed.ToJson()).get<AvatarEquipments>(), unnamed);
 
-  for (const char* bad : {R"({"race": "ABC"})", R"({"race": 256})", R"({"faceIndex": -1})",
-                          R"({"accessory1Index": 65536})", R"({"logoIndex": "1"})", "[]"}) {
+  for (const char* bad :
+       {R"({"race": "ABC"})", R"({"race": 256})", R"({"race": "256"})", R"({"race": "1x"})",
+        R"({"faceIndex": -1})", R"({"accessory1Index": 65536})", R"({"logoIndex": "1"})", "[]"}) {
     EXPECT_ANY_THROW(nlohmann::json::parse(bad).get<AvatarEquipments>()) << bad;
   }
 }
