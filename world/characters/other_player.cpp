@@ -211,8 +211,10 @@ void OtherPlayer::Update(PlayerAction& action, float deltaTime) {
 
 void OtherPlayer::Update(Follow& follow, float deltaTime) {
   if (follow.isTooFar) return;
-  const Vec3 next =
-      Vec3::MoveTowards(transform().Position(), follow.destination, follow.speed * deltaTime);
+  // A follow made with no time since the last report goes straight there, whatever this
+  // frame's time (an infinite speed times a frame of no time would be NaN).
+  const float step = std::isinf(follow.speed) ? follow.speed : follow.speed * deltaTime;
+  const Vec3 next = Vec3::MoveTowards(transform().Position(), follow.destination, step);
   body_->MoveTo(next);
   body_->Forward(follow.forward);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,22 @@ TEST_F(OtherPlayerTest, FollowsAtTheSpeedOfTheDelayAndTeleportsWhenImplausible) 
   EXPECT_EQ(p.GetGroundingState(), GroundingState::Jumping);
   EXPECT_NEAR(p.transform().Position().x, 7 + FollowOf(p)->speed / 60, 1e-3);
   EXPECT_GT(FollowOf(p)->speed, 14);  // far beyond what a walk would teleport at
+}
+
+TEST_F(OtherPlayerTest, ReportsAfterFramesOfNoTimeGoStraightThere) {
+  auto& p = Remote({0, 0, 0});
+  w.world.Step(Zuq::Engine::TimeSpan{});
+  Report({1, 0, 0});
+  w.world.Step(Zuq::Engine::TimeSpan{});
+  EXPECT_EQ(p.transform().Position(), (Vec3{1, 0, 0}));
+  Report({1, 0, 0});  // no distance and no time: no speed at all
+  w.world.Step(Zuq::Engine::TimeSpan{});
+  EXPECT_EQ(FollowOf(p)->speed, 0);
+  Report({2, 1, 0}, State::Diving);
+  w.world.Step(Zuq::Engine::TimeSpan{});
+  EXPECT_LT(Vec3::Distance(p.transform().Position(), {2, 1, 0}), 1e-5f);
+  w.world.StepFrames(3);
+  EXPECT_TRUE(std::isfinite(p.transform().Position().y));
 }
 
 TEST_F(OtherPlayerTest, ACounterChangeReplaysOneRunningJump) {
