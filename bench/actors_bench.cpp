@@ -17,7 +17,7 @@ namespace {
 struct Ping : Object {};
 
 // Baseline: what a tell and a take cost at the least, one lock each around a deque.
-void BM_LockedDequePushPop(benchmark::State& state) {
+void LockedDequePushPop(benchmark::State& state) {
   std::mutex lock;
   std::deque<std::pair<ActorRefPtr, Msg>> q;
   const Msg msg = std::make_shared<Ping>();
@@ -32,10 +32,10 @@ void BM_LockedDequePushPop(benchmark::State& state) {
     q.pop_front();
   }
 }
-BENCHMARK(BM_LockedDequePushPop);
+BENCHMARK(LockedDequePushPop);
 
 // A tell to a polled reference and the take of it, on one thread.
-void BM_TellAndPeek(benchmark::State& state) {
+void TellAndPeek(benchmark::State& state) {
   ContextActorRef context;
   const Msg msg = std::make_shared<Ping>();
   Zuq::Bench::AllocationsPerOperation allocations(state);
@@ -44,11 +44,11 @@ void BM_TellAndPeek(benchmark::State& state) {
     benchmark::DoNotOptimize(context.Peek());
   }
 }
-BENCHMARK(BM_TellAndPeek);
+BENCHMARK(TellAndPeek);
 
 // Tells to a running actor until it has handled them all: the producer's and the actor's
 // threads contend for the mailbox.
-void BM_TellRunningActor(benchmark::State& state) {
+void TellRunningActor(benchmark::State& state) {
   const int batch = static_cast<int>(state.range(0));
   const Msg msg = std::make_shared<Ping>();
   std::mutex lock;
@@ -71,7 +71,7 @@ void BM_TellRunningActor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_TellRunningActor)->Arg(1000);
+BENCHMARK(TellRunningActor)->Arg(1000);
 
 }  // namespace
 }  // namespace Zuq::Comm

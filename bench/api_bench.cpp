@@ -24,7 +24,7 @@ void DecodeFrames(benchmark::State& state, const IO::ByteString& bytes) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_DecodeChatPush(benchmark::State& state) {
+void DecodeChatPush(benchmark::State& state) {
   const auto bytes =
       Api::ReceiveChatMessageWithTypeResponse::Make(
           0, 0, 1, 638400000000000000, 0, 123456789,
@@ -33,9 +33,9 @@ void BM_DecodeChatPush(benchmark::State& state) {
           ->ToByteString();
   DecodeFrames(state, bytes);
 }
-BENCHMARK(BM_DecodeChatPush);
+BENCHMARK(DecodeChatPush);
 
-void BM_DecodeFolloweeList(benchmark::State& state) {
+void DecodeFolloweeList(benchmark::State& state) {
   std::vector<Api::FollowingInfo> page(50);
   for (int i = 0; i < 50; ++i) {
     page[i] = {1000 + i, Api::String24("follower " + std::to_string(i)), i % 3 == 0};
@@ -43,6 +43,6 @@ void BM_DecodeFolloweeList(benchmark::State& state) {
   const auto bytes = Api::GetFolloweeListResponse::Make(4, 0, page, 420, 9)->ToByteString();
   DecodeFrames(state, bytes);
 }
-BENCHMARK(BM_DecodeFolloweeList);
+BENCHMARK(DecodeFolloweeList);
 
 }  // namespace

@@ -55,7 +55,7 @@ class Client final : public ZuqgNetworkClient::NetworkClient {
 };
 
 // Read the way the real-time session reads each frame: into one record, reused.
-void BM_ReadRtFrame176(benchmark::State& state) {
+void ReadRtFrame176(benchmark::State& state) {
   const ByteString frame = Frame(1000);
   M::FrameRecord record;
   Measure(state, frame.Length(), [&] {
@@ -64,10 +64,10 @@ void BM_ReadRtFrame176(benchmark::State& state) {
   });
   if (record.Users.size() != kUsers) state.SkipWithError("users lost");
 }
-BENCHMARK(BM_ReadRtFrame176);
+BENCHMARK(ReadRtFrame176);
 
 // The same 176 users frame after frame: every view is updated, none made or dropped.
-void BM_ReadAndApplyRtFrame176(benchmark::State& state) {
+void ReadAndApplyRtFrame176(benchmark::State& state) {
   const ByteString frame = Frame(1000);
   Zuq::Engine::World world{Zuq::Engine::WorldOptions{}};
   Client& client = world.CreateObject("Network").AddComponent<Client>();
@@ -80,11 +80,11 @@ void BM_ReadAndApplyRtFrame176(benchmark::State& state) {
   });
   if (client.OthersUserIdList().size() != kUsers) state.SkipWithError("views lost");
 }
-BENCHMARK(BM_ReadAndApplyRtFrame176);
+BENCHMARK(ReadAndApplyRtFrame176);
 
 // Frames of two sets of 176 users in turn, `state.range(0)` users apart: every frame drops that
 // many views and makes as many (all 176 when the sets are disjoint).
-void BM_ReadAndApplyRtFrame176Churn(benchmark::State& state) {
+void ReadAndApplyRtFrame176Churn(benchmark::State& state) {
   const ByteString frames[2] = {Frame(1000), Frame(1000 + state.range(0))};
   Zuq::Engine::World world{Zuq::Engine::WorldOptions{}};
   Client& client = world.CreateObject("Network").AddComponent<Client>();
@@ -97,6 +97,6 @@ void BM_ReadAndApplyRtFrame176Churn(benchmark::State& state) {
   });
   if (client.OthersUserIdList().size() != kUsers) state.SkipWithError("views lost");
 }
-BENCHMARK(BM_ReadAndApplyRtFrame176Churn)->Arg(20)->Arg(kUsers);
+BENCHMARK(ReadAndApplyRtFrame176Churn)->Arg(20)->Arg(kUsers);
 
 }  // namespace

@@ -29,7 +29,7 @@ std::vector<std::int64_t> SampleValues() {
   return values;
 }
 
-void BM_VLongEncode(benchmark::State& state) {
+void VLongEncode(benchmark::State& state) {
   auto values = SampleValues();
   std::vector<std::uint8_t> out(values.size() * VLong::MaxBytes);
   std::size_t bytes = 0;
@@ -44,7 +44,7 @@ void BM_VLongEncode(benchmark::State& state) {
     benchmark::DoNotOptimize(at);
   });
 }
-BENCHMARK(BM_VLongEncode);
+BENCHMARK(VLongEncode);
 
 // The yardstick of VLong decoding: a plain loop over a pointer into contiguous bytes, one byte at
 // a time, with no reader and no checks beyond the end of the buffer.
@@ -67,7 +67,7 @@ std::int64_t PlainVLongSum(const std::uint8_t* at, const std::uint8_t* end) {
 
 // Ours through a reader over one received chunk, beside the plain loop over the same bytes in
 // the same run: "x_pointer_loop" is our time over the loop's.
-void BM_VLongDecode(benchmark::State& state) {
+void VLongDecode(benchmark::State& state) {
   auto values = SampleValues();
   ByteString wire;
   for (auto v : values) wire.Add(VLong(v).ToByteString());
@@ -93,7 +93,7 @@ void BM_VLongDecode(benchmark::State& state) {
   if (sum != expected || plainSum != expected) state.SkipWithError("wrong values");
   state.counters["x_pointer_loop"] = plain.count() > 0 ? ours / plain.count() : 0;
 }
-BENCHMARK(BM_VLongDecode);
+BENCHMARK(VLongDecode);
 
 ByteString Message(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
@@ -103,7 +103,7 @@ ByteString Message(std::size_t size) {
 }
 
 // Message to wire: the inner frame, the outer frame and both checksums.
-void BM_PacketFrame(benchmark::State& state) {
+void PacketFrame(benchmark::State& state) {
   ByteString message = Message(static_cast<std::size_t>(state.range(0)));
   DummyPacketCipher cipher;
   Measure(state, message.Length(), [&] {
@@ -111,10 +111,10 @@ void BM_PacketFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(wire.Length());
   });
 }
-BENCHMARK(BM_PacketFrame)->Arg(40)->Arg(1000)->Arg(4990);
+BENCHMARK(PacketFrame)->Arg(40)->Arg(1000)->Arg(4990);
 
 // A received stream of 64 framed messages, in 1460-byte pieces, back to message bodies.
-void BM_PacketReassemble(benchmark::State& state) {
+void PacketReassemble(benchmark::State& state) {
   ByteString message = Message(static_cast<std::size_t>(state.range(0)));
   ByteString stream;
   for (int i = 0; i < 64; ++i)
@@ -136,6 +136,6 @@ void BM_PacketReassemble(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
   });
 }
-BENCHMARK(BM_PacketReassemble)->Arg(40)->Arg(1000)->Arg(4990);
+BENCHMARK(PacketReassemble)->Arg(40)->Arg(1000)->Arg(4990);
 
 }  // namespace

@@ -35,14 +35,14 @@ std::string SampleDocument() {
 }
 
 // A Debug line at the default threshold: one relaxed load, nothing formatted.
-void BM_LogBelowThreshold(benchmark::State& state) {
+void LogBelowThreshold(benchmark::State& state) {
   const std::string host = "example.com";
   Measure(state, 16, [&] { Logger::Debug("TCP connection to {0}:{1} success", host, 443); });
 }
-BENCHMARK(BM_LogBelowThreshold);
+BENCHMARK(LogBelowThreshold);
 
 // A chain whose third case fits.
-void BM_MatcherThirdCase(benchmark::State& state) {
+void MatcherThirdCase(benchmark::State& state) {
   const Msg message = MakeMsg<Other>();
   int hits = 0;
   Measure(state, 16, [&] {
@@ -55,27 +55,27 @@ void BM_MatcherThirdCase(benchmark::State& state) {
   });
   benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_MatcherThirdCase);
+BENCHMARK(MatcherThirdCase);
 
-void BM_JsonParse(benchmark::State& state) {
+void JsonParse(benchmark::State& state) {
   const std::string text = SampleDocument();
   Measure(state, text.size(), [&] {
     auto tree = JsonParser(std::string_view(text)).Parse();
     benchmark::DoNotOptimize(tree);
   });
 }
-BENCHMARK(BM_JsonParse);
+BENCHMARK(JsonParse);
 
-void BM_JsonParseNlohmann(benchmark::State& state) {
+void JsonParseNlohmann(benchmark::State& state) {
   const std::string text = SampleDocument();
   Measure(state, text.size(), [&] {
     auto tree = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(tree);
   });
 }
-BENCHMARK(BM_JsonParseNlohmann);
+BENCHMARK(JsonParseNlohmann);
 
-void BM_JsonPrint(benchmark::State& state) {
+void JsonPrint(benchmark::State& state) {
   const std::string text = SampleDocument();
   const JValuePtr tree = JsonParser(std::string_view(text)).Parse().Get();
   const std::size_t bytes = tree->ToJsonString().size();
@@ -84,6 +84,6 @@ void BM_JsonPrint(benchmark::State& state) {
     benchmark::DoNotOptimize(printed.data());
   });
 }
-BENCHMARK(BM_JsonPrint);
+BENCHMARK(JsonPrint);
 
 }  // namespace

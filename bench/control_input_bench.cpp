@@ -99,14 +99,14 @@ void Run(benchmark::State& state, bool underWindow) {
   state.SetItemsProcessed(state.iterations() * kRounds * kActions * 2);
 }
 
-void BM_ProxyQueriesGameMode(benchmark::State& state) {
+void ProxyQueriesGameMode(benchmark::State& state) {
   Run(state, false);
 }
-void BM_ProxyQueriesUnderWindow(benchmark::State& state) {
+void ProxyQueriesUnderWindow(benchmark::State& state) {
   Run(state, true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ProxyQueriesGameMode);
-BENCHMARK(BM_ProxyQueriesUnderWindow);
+BENCHMARK(ProxyQueriesGameMode);
+BENCHMARK(ProxyQueriesUnderWindow);

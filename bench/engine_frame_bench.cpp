@@ -55,7 +55,7 @@ void MeasureAgainst(benchmark::State& state, Body&& body, Baseline&& baseline) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FrameWithComponents(benchmark::State& state) {
+void FrameWithComponents(benchmark::State& state) {
   World world;
   const auto n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) world.CreateObject("o").AddComponent<Ticker>();
@@ -68,7 +68,7 @@ void BM_FrameWithComponents(benchmark::State& state) {
         for (auto& p : plain) p->Tick();
       });
 }
-BENCHMARK(BM_FrameWithComponents)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(FrameWithComponents)->Arg(100)->Arg(1000)->Arg(10000);
 
 Routine Forever(Work& work) {
   for (;;) {
@@ -77,7 +77,7 @@ Routine Forever(Work& work) {
   }
 }
 
-void BM_FrameWithRoutines(benchmark::State& state) {
+void FrameWithRoutines(benchmark::State& state) {
   World world;
   const auto n = static_cast<int>(state.range(0));
   std::vector<Work> works(static_cast<std::size_t>(n));
@@ -90,6 +90,6 @@ void BM_FrameWithRoutines(benchmark::State& state) {
         for (auto& c : calls) c();
       });
 }
-BENCHMARK(BM_FrameWithRoutines)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(FrameWithRoutines)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

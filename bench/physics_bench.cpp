@@ -121,7 +121,7 @@ struct RawScene {
   }
 };
 
-void BM_ControllerMoves(benchmark::State& state) {
+void ControllerMoves(benchmark::State& state) {
   Scene scene;
   RawScene raw;
   auto start = std::chrono::steady_clock::now();
@@ -133,13 +133,13 @@ void BM_ControllerMoves(benchmark::State& state) {
   state.counters["x_baseline"] = base.count() > 0 ? ours.count() / base.count() : 0;
   state.SetItemsProcessed(state.iterations() * kControllers);
 }
-BENCHMARK(BM_ControllerMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControllerMoves)->Unit(benchmark::kMicrosecond);
 
-void BM_RawCapsuleSweeps(benchmark::State& state) {
+void RawCapsuleSweeps(benchmark::State& state) {
   RawScene raw;
   for (auto _ : state) raw.SweepAll();
   state.SetItemsProcessed(state.iterations() * kControllers);
 }
-BENCHMARK(BM_RawCapsuleSweeps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawCapsuleSweeps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,7 +15,7 @@ using Zuq::Bench::Measure;
 
 namespace {
 
-void BM_EncodeLoginRequest(benchmark::State& state) {
+void EncodeLoginRequest(benchmark::State& state) {
   const std::vector<std::uint8_t> key(16, 0x42);
   auto request = Login::LoginWithServerTimeRequest::Make(1, key, key, 1, Login::String2("JP"),
                                                          Login::String2("ja"));
@@ -24,9 +24,9 @@ void BM_EncodeLoginRequest(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   });
 }
-BENCHMARK(BM_EncodeLoginRequest);
+BENCHMARK(EncodeLoginRequest);
 
-void BM_DecodeLoginResponse(benchmark::State& state) {
+void DecodeLoginResponse(benchmark::State& state) {
   const auto bytes =
       Login::LoginWithServerTimeResponse::Make(9, 0, 123456, 1000000000000)->ToByteString();
   Login::LoginProtocolDecoder decoder;
@@ -36,18 +36,18 @@ void BM_DecodeLoginResponse(benchmark::State& state) {
     benchmark::DoNotOptimize(response);
   });
 }
-BENCHMARK(BM_DecodeLoginResponse);
+BENCHMARK(DecodeLoginResponse);
 
-void BM_EncodePositionPacket(benchmark::State& state) {
+void EncodePositionPacket(benchmark::State& state) {
   const Multi::PlayerPosition position{{1, 2, 3}, 90, 1, 7, 3, std::vector<std::uint8_t>(10)};
   Measure(state, 40, [&] {
     auto bytes = Multi::IdolRequest::Make(5)->ToByteString() + position.ToByteString();
     benchmark::DoNotOptimize(bytes);
   });
 }
-BENCHMARK(BM_EncodePositionPacket);
+BENCHMARK(EncodePositionPacket);
 
-void BM_DecodeAreaList(benchmark::State& state) {
+void DecodeAreaList(benchmark::State& state) {
   std::vector<Api::AreaInfo> areas(100);
   for (int i = 0; i < 100; ++i) areas[i] = {i, 10, 50};
   const auto bytes = Api::AreaInfoListHelper::Encode(areas);
@@ -57,6 +57,6 @@ void BM_DecodeAreaList(benchmark::State& state) {
     benchmark::DoNotOptimize(list);
   });
 }
-BENCHMARK(BM_DecodeAreaList);
+BENCHMARK(DecodeAreaList);
 
 }  // namespace

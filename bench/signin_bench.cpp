@@ -65,7 +65,7 @@ double SClientSeconds(const VenueServer& server) {
   return status == 0 ? took.count() : -1;
 }
 
-void BM_TlsSignInToRoom(benchmark::State& state) {
+void TlsSignInToRoom(benchmark::State& state) {
   VenueServer server(TlsOptions());
   Zuq::Comm::CertStore::Add(Zuq::Comm::ParseCertificateDer(server.pki()->root_der()));
   std::vector<double> ours;
@@ -103,6 +103,6 @@ void BM_TlsSignInToRoom(benchmark::State& state) {
   state.counters["s_client_ms"] = Median(sClient) * 1e3;
   state.counters["x_s_client"] = Median(ours) / Median(sClient);
 }
-BENCHMARK(BM_TlsSignInToRoom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(TlsSignInToRoom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

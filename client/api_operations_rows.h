@@ -2,8 +2,10 @@
 
 // The table of the operations test: one row per API operation, with sample arguments, the request
 // body the server must receive, the answer it gives and how to start the operation in either
-// form. The rows are made in a few translation units (AddRows<Part>), because instantiating both
-// forms of all operations in one would take one compiler many minutes and gigabytes.
+// form. The client's two forms of every operation are compiled once, in the client library
+// (network_client_operations.cpp); what the rows instantiate themselves (samples, spelled
+// bodies, both starts) is still made in a few translation units (AddRows<Part>), which the
+// build compiles side by side.
 
 #include <gtest/gtest.h>
 
@@ -47,9 +49,9 @@ T Sample(int seed) {
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<T>(101);
   } else if constexpr (std::is_integral_v<T>) {
-    constexpr std::uint64_t base =
+    constexpr std::uint64_t kBase =
         sizeof(T) == 1 ? 0x10 : 0x0102030405060700u >> (64 - 8 * sizeof(T));
-    return static_cast<T>(base + static_cast<std::uint64_t>(seed));
+    return static_cast<T>(kBase + static_cast<std::uint64_t>(seed));
   } else if constexpr (std::is_floating_point_v<T>) {
     return static_cast<T>(seed) + 0.5f;
   } else if constexpr (std::is_base_of_v<Zuq::Comm::IO::StringN, T>) {

@@ -111,18 +111,10 @@ ServerOptions Options() {
 // A signed-in client whose sessions measure time-outs on a clock the test moves.
 class ApiOperationsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto account = Zuq::DevServer::MakeTestAccount(42);
-    client.ServerAddress = server.host();
-    client.ServerPort = server.port(Role::Login);
-    client.Guid = ToVector(account.guid);
-    client.Key = ToVector(account.key);
-    client.RegionId = "JP";
-    client.LanguageId = "ja";
-  }
+  void SetUp() override { PointAt(client_, server_); }
 
   bool SignIn() {
-    const auto login = client.LoginAsFuture2();
+    const auto login = client_.LoginAsFuture2();
     return StepUntil([&] { return login->IsComplete(); }) &&
            P::ResponseExtensions::IsSuccess(login->Response().Response);
   }
@@ -140,7 +132,7 @@ class ApiOperationsTest : public ::testing::Test {
       if (completed) {
         EXPECT_EQ(completed(), afterFrame) << "completed between frames";
       }
-      world.Step();
+      world_.Step();
       if (completed) afterFrame = completed();
     }
     return true;
@@ -152,7 +144,7 @@ class ApiOperationsTest : public ::testing::Test {
     std::vector<Started> started;
     for (const bool asFuture : {false, true}) {
       for (const Row& row : rows) {
-        started.push_back(row.start(client, asFuture));
+        started.push_back(row.start(client_, asFuture));
         EXPECT_FALSE(started.back().complete()) << row.name << " completed inside the call";
       }
     }
@@ -168,11 +160,11 @@ class ApiOperationsTest : public ::testing::Test {
     return StepUntil([&] { return completed() == started.size(); }, completed);
   }
 
-  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
-  VenueServer server{Options()};
-  Zuq::Engine::World world;
-  NetworkClient& client = world.CreateObject("Network").AddComponent<NetworkClient>(
-      NetworkClientOptions{.sessionClock = clock, .timers = nullptr});
+  std::shared_ptr<Zuq::Comm::FakeClock> clock_ = std::make_shared<Zuq::Comm::FakeClock>();
+  VenueServer server_{Options()};
+  Zuq::Engine::World world_;
+  NetworkClient& client_ = world_.CreateObject("Network").AddComponent<NetworkClient>(
+      NetworkClientOptions{.sessionClock = clock_, .timers = nullptr});
 };
 
 TEST_F(ApiOperationsTest, EveryOperationInBothFormsSendsItsBytesAndDeliversEachOutcome) {
@@ -180,7 +172,7 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsSendsItsBytesAndDeliversEachO
   ASSERT_EQ(rows.size(), 85u);
   ASSERT_TRUE(SignIn());
   // The hello is the first request of the API session, and the operations follow it.
-  const auto hello = server.recorder().Requests(Role::Api, 0x0001);
+  const auto hello = server_.recorder().Requests(Role::Api, 0x0001);
   ASSERT_EQ(hello.size(), 1u);
   EXPECT_EQ(hello[0].id, 1);
   std::int64_t nextId = 2;
@@ -191,22 +183,22 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsSendsItsBytesAndDeliversEachO
   };
   for (const Phase phase : {Phase{"success", 0}, Phase{"refusal", 1003}}) {
     SCOPED_TRACE(phase.name);
-    server.recorder().Clear();
+    server_.recorder().Clear();
     for (const Row& row : rows) {
       // Every answer comes twice: the second copy finds no request left and is dropped.
       Reply reply{.status = phase.status, .copies = 2, .times = 2};
       if (phase.status == 0) reply.body = row.successBody;
-      server.Script(Role::Api, row.command, reply);
+      server_.Script(Role::Api, row.command, reply);
     }
     const std::vector<Started> started = StartAll(rows);
     ASSERT_TRUE(StepUntilAllComplete(started));
-    world.StepFrames(2);  // a second delivery would show now
+    world_.StepFrames(2);  // a second delivery would show now
 
     for (std::size_t i = 0; i < started.size(); ++i) {
       const Row& row = rows[i % rows.size()];
       const bool asFuture = i >= rows.size();
       SCOPED_TRACE(row.name + (asFuture ? " as future" : ""));
-      const auto requests = server.recorder().Requests(Role::Api, row.command);
+      const auto requests = server_.recorder().Requests(Role::Api, row.command);
       ASSERT_EQ(requests.size(), 2u);
       const auto& request = requests[asFuture ? 1 : 0];
       EXPECT_EQ(request.id, nextId + static_cast<std::int64_t>(i));
@@ -239,34 +231,34 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsDeliversNoneAfterTheTimeOut) 
   const std::vector<Row> rows = AllRows();
   ASSERT_TRUE(SignIn());
   for (const Row& row : rows) {
-    server.Script(Role::Api, row.command, Reply{.fault = Fault::NoAnswer, .times = 2});
+    server_.Script(Role::Api, row.command, Reply{.fault = Fault::NoAnswer, .times = 2});
   }
   const std::vector<Started> started = StartAll(rows);
-  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, rows.back().command, kWait, 1));
+  ASSERT_TRUE(server_.recorder().WaitForRequest(Role::Api, rows.back().command, kWait, 1));
 
   // Half-way, an answered request shows the server alive, so the silent ones time out one by one
   // instead of the availability check dropping the connection.
   // The keep-alive that the silence brings draws its id between two operations.
-  clock->Advance(std::chrono::seconds(10));
-  world.Step();
-  const auto keepAlive = server.recorder().WaitForRequest(Role::Api, 0x0090, kWait);
+  clock_->Advance(std::chrono::seconds(10));
+  world_.Step();
+  const auto keepAlive = server_.recorder().WaitForRequest(Role::Api, 0x0090, kWait);
   ASSERT_TRUE(keepAlive);
-  const auto alive = client.GetVersionAsFuture();
+  const auto alive = client_.GetVersionAsFuture();
   ASSERT_TRUE(StepUntil([&] { return alive->IsComplete(); }));
   ASSERT_TRUE(util::FutureExtensions::IsSuccess(alive));
-  const auto versions = server.recorder().Requests(Role::Api, 0x0007);
+  const auto versions = server_.recorder().Requests(Role::Api, 0x0007);
   ASSERT_EQ(versions.size(), 3u);
-  const std::int64_t lastSilent = server.recorder().Requests(Role::Api, rows.back().command)[1].id;
+  const std::int64_t lastSilent = server_.recorder().Requests(Role::Api, rows.back().command)[1].id;
   EXPECT_EQ(keepAlive->id, lastSilent + 1);
   EXPECT_EQ(versions[2].id, lastSilent + 2);
   for (const auto& s : started) EXPECT_FALSE(s.complete());
 
-  clock->Advance(std::chrono::seconds(10) - std::chrono::milliseconds(1));
-  world.StepFrames(3);
+  clock_->Advance(std::chrono::seconds(10) - std::chrono::milliseconds(1));
+  world_.StepFrames(3);
   for (const auto& s : started) ASSERT_FALSE(s.complete()) << "timed out early";
-  clock->Advance(std::chrono::milliseconds(1));
+  clock_->Advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(StepUntilAllComplete(started));
-  world.StepFrames(2);
+  world_.StepFrames(2);
   for (std::size_t i = 0; i < started.size(); ++i) {
     const Row& row = rows[i % rows.size()];
     SCOPED_TRACE(row.name + (i >= rows.size() ? " as future" : ""));
@@ -276,7 +268,7 @@ TEST_F(ApiOperationsTest, EveryOperationInBothFormsDeliversNoneAfterTheTimeOut) 
     EXPECT_FALSE(outcome.response);
     EXPECT_EQ(outcome.kind, row.twoCallbacks ? Outcome::NoneOnError : Outcome::NoneOnSuccess);
   }
-  EXPECT_EQ(client.API()->SessionState(), Session::State::Connected);
+  EXPECT_EQ(client_.API()->SessionState(), Session::State::Connected);
 }
 
 TEST_F(ApiOperationsTest, BeforeTheConnectionOperationsCompleteWithNoneInALaterFrame) {
@@ -289,11 +281,11 @@ TEST_F(ApiOperationsTest, BeforeTheConnectionOperationsCompleteWithNoneInALaterF
     onMainThread = onMainThread && std::this_thread::get_id() == main;
     into = kind;
   };
-  client.GetVersion([&](auto r) { note(version, r ? Outcome::Success : Outcome::NoneOnSuccess); },
-                    [&](auto r) { note(version, r ? Outcome::Error : Outcome::NoneOnError); });
-  client.LocalChat(A::String240("hi"),
-                   [&](auto r) { note(chat, r ? Outcome::Success : Outcome::NoneOnSuccess); });
-  const auto future = client.GetVersionAsFuture();
+  client_.GetVersion([&](auto r) { note(version, r ? Outcome::Success : Outcome::NoneOnSuccess); },
+                     [&](auto r) { note(version, r ? Outcome::Error : Outcome::NoneOnError); });
+  client_.LocalChat(A::String240("hi"),
+                    [&](auto r) { note(chat, r ? Outcome::Success : Outcome::NoneOnSuccess); });
+  const auto future = client_.GetVersionAsFuture();
   EXPECT_FALSE(future->IsComplete());
   ASSERT_TRUE(StepUntil([&] { return version && chat && future->IsComplete(); }));
   EXPECT_TRUE(onMainThread);
@@ -305,28 +297,28 @@ TEST_F(ApiOperationsTest, BeforeTheConnectionOperationsCompleteWithNoneInALaterF
 
 TEST_F(ApiOperationsTest, RepliesInTheOppositeOrderCompleteInReplyOrder) {
   ASSERT_TRUE(SignIn());
-  server.Script(Role::Api, 0x0007, Reply{.fault = Fault::Hold});
-  server.Script(Role::Api, 0x0002, Reply{.fault = Fault::Hold});
+  server_.Script(Role::Api, 0x0007, Reply{.fault = Fault::Hold});
+  server_.Script(Role::Api, 0x0002, Reply{.fault = Fault::Hold});
   std::vector<std::string> journal;
-  client.GetVersion([&](auto) { journal.push_back("version"); }, nullptr);
-  client.GetAreaList([&](auto) { journal.push_back("areas"); }, nullptr);
-  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, 0x0002, kWait));
-  server.ReleaseHeld(/*reverse=*/true);
+  client_.GetVersion([&](auto) { journal.push_back("version"); }, nullptr);
+  client_.GetAreaList([&](auto) { journal.push_back("areas"); }, nullptr);
+  ASSERT_TRUE(server_.recorder().WaitForRequest(Role::Api, 0x0002, kWait));
+  server_.ReleaseHeld(/*reverse=*/true);
   ASSERT_TRUE(StepUntil([&] { return journal.size() == 2; }));
   EXPECT_EQ(journal, (std::vector<std::string>{"areas", "version"}));
 }
 
 TEST_F(ApiOperationsTest, EmptyCallbacksAreAllowed) {
   ASSERT_TRUE(SignIn());
-  client.LocalChat(A::String240("quiet"), nullptr);
-  client.GetAreaList(nullptr, nullptr);
+  client_.LocalChat(A::String240("quiet"), nullptr);
+  client_.GetAreaList(nullptr, nullptr);
   // A later call completing shows the two answers were delivered (and skipped) before it.
-  const auto last = client.GetVersionAsFuture();
+  const auto last = client_.GetVersionAsFuture();
   ASSERT_TRUE(StepUntil([&] { return last->IsComplete(); }));
-  const auto chat = server.recorder().Requests(Role::Api, 0x7000);
+  const auto chat = server_.recorder().Requests(Role::Api, 0x7000);
   ASSERT_EQ(chat.size(), 1u);
   EXPECT_EQ(chat[0].body, (Bytes{0x85, 'q', 'u', 'i', 'e', 't'}));
-  EXPECT_EQ(server.recorder().Requests(Role::Api, 0x0002).size(), 1u);
+  EXPECT_EQ(server_.recorder().Requests(Role::Api, 0x0002).size(), 1u);
 }
 
 }  // namespace

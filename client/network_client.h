@@ -396,7 +396,7 @@ class NetworkClient : public NetworkClientCommon,
   void SendResponse(std::int64_t uid, const std::shared_ptr<const Zuq::Comm::Response>& response);
   void OnUnhandled(std::int64_t uid, NetworkView* view, const std::vector<std::uint8_t>& bytes);
 
-  Protocol::ClientProtocolDecoder decoder;
+  Protocol::ClientProtocolDecoder decoder_;
   // ---- end of server pushes and client-to-client messages ----
 
  protected:
@@ -436,5 +436,12 @@ ZUQ_API_PUSHES(ZQ_CLIENT_EVENT_OF)
 #undef ZQ_CLIENT_EVENT_OF_Dispatch
 #undef ZQ_CLIENT_EVENT_OF_Event
 #undef ZQ_CLIENT_EVENT_OF
+
+// Both forms of every API operation, down to its session's send step, are compiled once, in
+// network_client_operations.cpp; other translation units only call them.
+#define ZQ_NETWORK_CLIENT_FORMS_EXTERN(Name, Req, Resp, Err) \
+  extern template struct detail::Name##Forms<NetworkClient>;
+ZUQ_API_OPERATIONS(ZQ_NETWORK_CLIENT_FORMS_EXTERN)
+#undef ZQ_NETWORK_CLIENT_FORMS_EXTERN
 
 }  // namespace ZuqgNetworkClient

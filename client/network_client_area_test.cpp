@@ -83,23 +83,23 @@ ServerOptions AreaOptions() {
 class NetworkClientAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SignInAndEnter(alice, {10, 0, 0}));
-    ASSERT_TRUE(SignInAndEnter(bob, {20, 0, 0}));
+    ASSERT_TRUE(SignInAndEnter(alice_, {10, 0, 0}));
+    ASSERT_TRUE(SignInAndEnter(bob_, {20, 0, 0}));
     // Once the zero-position lock has run out, each sees the other where he stands.
-    ASSERT_TRUE(StepBothUntil(alice, bob, [&] {
-      return alice.Sees(kBob.uid, {20, 0, 0}) && bob.Sees(kAlice.uid, {10, 0, 0});
+    ASSERT_TRUE(StepBothUntil(alice_, bob_, [&] {
+      return alice_.Sees(kBob.uid, {20, 0, 0}) && bob_.Sees(kAlice.uid, {10, 0, 0});
     }));
   }
 
-  VenueServer server{AreaOptions()};
-  Member alice{server, kAlice};
-  Member bob{server, kBob};
+  VenueServer server_{AreaOptions()};
+  Member alice_{server_, kAlice};
+  Member bob_{server_, kBob};
 };
 
 TEST_F(NetworkClientAreaTest, EachSeesTheOtherAndFollowsHisMoves) {
-  EXPECT_EQ(alice.created, std::vector<std::int64_t>{kBob.uid});
-  EXPECT_EQ(bob.created, std::vector<std::int64_t>{kAlice.uid});
-  EXPECT_EQ(alice.w.client.OthersUserIdList(), std::vector<std::int64_t>{kBob.uid});
+  EXPECT_EQ(alice_.created, std::vector<std::int64_t>{kBob.uid});
+  EXPECT_EQ(bob_.created, std::vector<std::int64_t>{kAlice.uid});
+  EXPECT_EQ(alice_.w.client.OthersUserIdList(), std::vector<std::int64_t>{kBob.uid});
 
   // Each move in turn reaches the other's view, which is updated, never made anew.
   struct Move {
@@ -109,35 +109,36 @@ TEST_F(NetworkClientAreaTest, EachSeesTheOtherAndFollowsHisMoves) {
     Float3 to;
   };
   for (const Move& move :
-       {Move{alice, kAlice, bob, {12.5f, 1, -3}}, Move{bob, kBob, alice, {18, 0, 4.25f}},
-        Move{alice, kAlice, bob, {9, 0, 0}}}) {
+       {Move{alice_, kAlice, bob_, {12.5f, 1, -3}}, Move{bob_, kBob, alice_, {18, 0, 4.25f}},
+        Move{alice_, kAlice, bob_, {9, 0, 0}}}) {
     move.mover.w.client.GetNetworkPlayer().Position(move.to);
-    ASSERT_TRUE(StepBothUntil(alice, bob, [&] { return move.watcher.Sees(move.who.uid, move.to); }))
+    ASSERT_TRUE(
+        StepBothUntil(alice_, bob_, [&] { return move.watcher.Sees(move.who.uid, move.to); }))
         << "user " << move.who.uid << " moving to " << move.to.X << "," << move.to.Y << ","
         << move.to.Z;
   }
-  EXPECT_EQ(alice.created.size(), 1u);
-  EXPECT_EQ(bob.created.size(), 1u);
+  EXPECT_EQ(alice_.created.size(), 1u);
+  EXPECT_EQ(bob_.created.size(), 1u);
 }
 
 // The server ends Bob's real-time connection: Bob loses the room once, and Alice's next frames
 // no longer hold him, so her view of him is deactivated and dropped.
 TEST_F(NetworkClientAreaTest, OneWhoseConnectionEndsLeavesTheOthersViews) {
   int bobLost = 0;
-  bob.w.client.OnRtDisconnected.Subscribe([&] { ++bobLost; });
+  bob_.w.client.OnRtDisconnected.Subscribe([&] { ++bobLost; });
   int deactivated = 0;
-  alice.w.client.GetNetworkView(kBob.uid)->OnDeactivated = [&](NetworkView&) { ++deactivated; };
+  alice_.w.client.GetNetworkView(kBob.uid)->OnDeactivated = [&](NetworkView&) { ++deactivated; };
 
-  ASSERT_TRUE(server.CloseClient(Zuq::DevServer::Role::Realtime, kBob.uid));
-  ASSERT_TRUE(StepBothUntil(alice, bob, [&] {
-    return bobLost > 0 && alice.w.client.GetNetworkView(kBob.uid) == nullptr;
+  ASSERT_TRUE(server_.CloseClient(Zuq::DevServer::Role::Realtime, kBob.uid));
+  ASSERT_TRUE(StepBothUntil(alice_, bob_, [&] {
+    return bobLost > 0 && alice_.w.client.GetNetworkView(kBob.uid) == nullptr;
   }));
   EXPECT_EQ(deactivated, 1);  // never attached: run once
-  EXPECT_TRUE(alice.w.client.OthersUserIdList().empty());
-  EXPECT_TRUE(bob.w.client.OthersUserIdList().empty());
-  EXPECT_FALSE(bob.w.client.GetNetworkPlayer().IsActive());
-  EXPECT_TRUE(alice.w.client.GetNetworkPlayer().IsActive());
-  bob.w.world.StepFrames(5);
+  EXPECT_TRUE(alice_.w.client.OthersUserIdList().empty());
+  EXPECT_TRUE(bob_.w.client.OthersUserIdList().empty());
+  EXPECT_FALSE(bob_.w.client.GetNetworkPlayer().IsActive());
+  EXPECT_TRUE(alice_.w.client.GetNetworkPlayer().IsActive());
+  bob_.w.world.StepFrames(5);
   EXPECT_EQ(bobLost, 1);
 }
 

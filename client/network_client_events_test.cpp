@@ -88,13 +88,7 @@ struct User {
 
   User(VenueServer& server, std::int64_t uid)
       : client(world.CreateObject("Network").AddComponent<NetworkClient>()), probe(*client.API()) {
-    const Account account = Zuq::DevServer::MakeTestAccount(uid);
-    client.ServerAddress = server.host();
-    client.ServerPort = server.port(Role::Login);
-    client.Guid = ToVector(account.guid);
-    client.Key = ToVector(account.key);
-    client.RegionId = "JP";
-    client.LanguageId = "ja";
+    PointAt(client, server, Zuq::DevServer::MakeTestAccount(uid));
   }
 };
 

@@ -81,7 +81,7 @@ void NetworkClient::SendToClients(const std::vector<std::int64_t>& uids,
 
 void NetworkClient::DispatchMessage(std::int64_t uid, const std::vector<std::uint8_t>& bs) {
   NetworkView* view = GetNetworkView(uid);
-  auto message = DecodePeerMessage(decoder, bs);
+  auto message = DecodePeerMessage(decoder_, bs);
   using Outcome = DecodedPeerMessage::Outcome;
   switch (message.outcome) {
     case Outcome::Malformed:

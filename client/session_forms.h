@@ -43,23 +43,31 @@ InternalApi::On<T> OnMainThread(Client& client, InternalApi::On<T> callback) {
 
 // ZQ_SESSION_FORMS(Ops, Accessor, Name, Mixin): the mixin `Mixin<Self>` holding both forms of the
 // operation `Ops::Name`, sent through `self.Accessor()` (a pointer to the session). Its primary
-// template, which has no members, is for a row whose Arguments are void (the keep-alive).
-#define ZQ_SESSION_FORMS(Ops, Accessor, Name, Mixin)                                            \
-  ZQ_OPERATION_GROUP(Ops, Name)                                                                 \
-  struct Mixin {};                                                                              \
-  template <class Self, class... F, class... C>                                                 \
-  struct Mixin<Self, std::tuple<F...>, std::tuple<C...>> {                                      \
-    using Name##Future = typename ::ZuqgNetworkClient::detail::FutureOf<Ops::Name>::type;       \
-    void Name(F... arguments, C... callbacks) {                                                 \
-      Self& self = static_cast<Self&>(*this);                                                   \
-      self.Accessor()->Name(std::move(arguments)..., ::ZuqgNetworkClient::detail::OnMainThread( \
-                                                         self, std::move(callbacks))...);       \
-    }                                                                                           \
-    std::shared_ptr<Name##Future> Name##AsFuture(F... arguments) {                              \
-      return Name##Future::Start(                                                               \
-          [this](F... forwarded, C... completions) {                                            \
-            Name(std::move(forwarded)..., std::move(completions)...);                           \
-          },                                                                                    \
-          std::move(arguments)...);                                                             \
-    }                                                                                           \
-  };
+// template, which has no members, is for a row whose Arguments are void (the keep-alive). The
+// members are defined outside the class, so not inline: a client that declares the mixins'
+// instantiation extern (the network client does, for every API operation) compiles each
+// operation's send path once, and a caller's translation unit only calls it.
+#define ZQ_SESSION_FORMS(Ops, Accessor, Name, Mixin)                                           \
+  ZQ_OPERATION_GROUP(Ops, Name)                                                                \
+  struct Mixin {};                                                                             \
+  template <class Self, class... F, class... C>                                                \
+  struct Mixin<Self, std::tuple<F...>, std::tuple<C...>> {                                     \
+    using Name##Future = typename ::ZuqgNetworkClient::detail::FutureOf<Ops::Name>::type;      \
+    void Name(F... arguments, C... callbacks);                                                 \
+    std::shared_ptr<Name##Future> Name##AsFuture(F... arguments);                              \
+  };                                                                                           \
+  template <class Self, class... F, class... C>                                                \
+  void Mixin<Self, std::tuple<F...>, std::tuple<C...>>::Name(F... arguments, C... callbacks) { \
+    Self& self = static_cast<Self&>(*this);                                                    \
+    self.Accessor()->Name(std::move(arguments)..., ::ZuqgNetworkClient::detail::OnMainThread(  \
+                                                       self, std::move(callbacks))...);        \
+  }                                                                                            \
+  template <class Self, class... F, class... C>                                                \
+  auto Mixin<Self, std::tuple<F...>, std::tuple<C...>>::Name##AsFuture(F... arguments)         \
+      ->std::shared_ptr<Name##Future> {                                                        \
+    return Name##Future::Start(                                                                \
+        [this](F... forwarded, C... completions) {                                             \
+          Name(std::move(forwarded)..., std::move(completions)...);                            \
+        },                                                                                     \
+        std::move(arguments)...);                                                              \
+  }

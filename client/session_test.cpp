@@ -160,7 +160,7 @@ class TestSession final : public Session {
 
 class SessionTestBase : public ::testing::Test {
  protected:
-  explicit SessionTestBase(std::chrono::milliseconds heartbeat) : server(Options(heartbeat)) {}
+  explicit SessionTestBase(std::chrono::milliseconds heartbeat) : server_(Options(heartbeat)) {}
 
   static Zuq::DevServer::ServerOptions Options(std::chrono::milliseconds heartbeat) {
     Zuq::DevServer::ServerOptions options;
@@ -171,47 +171,47 @@ class SessionTestBase : public ::testing::Test {
   }
 
   std::shared_ptr<TestSession> MakeSession() {
-    auto made = Session::Make<TestSession>(clock, journal);
-    made->OnDisconnected.Subscribe([this] { journal.Add("OnDisconnected"); });
+    auto made = Session::Make<TestSession>(clock_, journal_);
+    made->OnDisconnected.Subscribe([this] { journal_.Add("OnDisconnected"); });
     return made;
   }
 
   // Connects and waits until the session is connected; journals "connected".
   void ConnectNow() {
-    const std::size_t before = journal.Entries().size();
-    session->Connect(server.host(), server.port(Role::Api),
-                     [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
-    ASSERT_TRUE(journal.WaitForCount(before + 1));
-    ASSERT_EQ(session->SessionState(), Session::State::Connected);
+    const std::size_t before = journal_.Entries().size();
+    session_->Connect(server_.host(), server_.port(Role::Api),
+                      [this](bool ok) { journal_.Add(ok ? "connected" : "not connected"); });
+    ASSERT_TRUE(journal_.WaitForCount(before + 1));
+    ASSERT_EQ(session_->SessionState(), Session::State::Connected);
   }
 
   // Advances the steady clock and polls once, as the client does each frame.
   void AdvanceAndPoll(std::chrono::milliseconds by) {
-    clock->Advance(by);
-    session->Polling();
+    clock_->Advance(by);
+    session_->Polling();
   }
 
   // Waits (real time, bounded) until the session has handled `count` notifications.
   void WaitForNotifications(int count) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (session->notifications < count && std::chrono::steady_clock::now() < deadline) {
+    while (session_->notifications < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
-    ASSERT_GE(session->notifications, count);
+    ASSERT_GE(session_->notifications, count);
     // The dispatch that counted it holds the lock until it is done with the arrival.
-    auto done = session->Lock.GetScopedLock();
+    auto done = session_->Lock.GetScopedLock();
   }
 
   // Waits until the server has received the `count`-th keep-alive and its answer was handled.
   void WaitForKeepAliveAnswers(int count) {
-    ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait, count - 1));
+    ASSERT_TRUE(server_.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait, count - 1));
     WaitForNotifications(count);
   }
 
-  Zuq::DevServer::VenueServer server;
-  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
-  Journal journal;
-  std::shared_ptr<TestSession> session = MakeSession();
+  Zuq::DevServer::VenueServer server_;
+  std::shared_ptr<Zuq::Comm::FakeClock> clock_ = std::make_shared<Zuq::Comm::FakeClock>();
+  Journal journal_;
+  std::shared_ptr<TestSession> session_ = MakeSession();
 };
 
 // A server that answers and otherwise stays silent.
@@ -224,18 +224,18 @@ class SessionTest : public SessionTestBase {
 class RawServerSessionTest : public ::testing::Test {
  protected:
   std::shared_ptr<TestSession> MakeSession() {
-    auto made = Session::Make<TestSession>(clock, journal);
-    made->OnDisconnected.Subscribe([this] { journal.Add("OnDisconnected"); });
+    auto made = Session::Make<TestSession>(clock_, journal_);
+    made->OnDisconnected.Subscribe([this] { journal_.Add("OnDisconnected"); });
     return made;
   }
 
   void ConnectNow() {
-    const std::size_t before = journal.Entries().size();
-    session->Connect(server.Address(), server.Port(),
-                     [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
-    ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(journal.WaitForCount(before + 1));
-    ASSERT_EQ(session->SessionState(), Session::State::Connected);
+    const std::size_t before = journal_.Entries().size();
+    session_->Connect(server_.Address(), server_.Port(),
+                      [this](bool ok) { journal_.Add(ok ? "connected" : "not connected"); });
+    ASSERT_TRUE(server_.Accept());
+    ASSERT_TRUE(journal_.WaitForCount(before + 1));
+    ASSERT_EQ(session_->SessionState(), Session::State::Connected);
   }
 
   // A push from the server: a header-only message under an id no request has.
@@ -243,48 +243,48 @@ class RawServerSessionTest : public ::testing::Test {
     const Zuq::Comm::IO::DummyPacketCipher cipher;
     const auto frame =
         Zuq::Comm::IO::Packet(HeaderResponse(cmd, 0, 0).ToByteString(), false).Encode(cipher);
-    server.Write(frame.ToByteString().ToArray());
+    server_.Write(frame.ToByteString().ToArray());
   }
 
   // Advances the clock, has the server push something at the new time, then polls.
   void AdvanceHearAndPoll(std::chrono::milliseconds by) {
-    clock->Advance(by);
-    const int before = session->notifications;
+    clock_->Advance(by);
+    const int before = session_->notifications;
     Push(0x7007);
     const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (session->notifications <= before && std::chrono::steady_clock::now() < deadline) {
+    while (session_->notifications <= before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
-    ASSERT_GT(session->notifications, before);
-    session->Polling();
+    ASSERT_GT(session_->notifications, before);
+    session_->Polling();
   }
 
-  Zuq::Comm::Testing::LoopbackServer server;
-  std::shared_ptr<Zuq::Comm::FakeClock> clock = std::make_shared<Zuq::Comm::FakeClock>();
-  Journal journal;
-  std::shared_ptr<TestSession> session = MakeSession();
+  Zuq::Comm::Testing::LoopbackServer server_;
+  std::shared_ptr<Zuq::Comm::FakeClock> clock_ = std::make_shared<Zuq::Comm::FakeClock>();
+  Journal journal_;
+  std::shared_ptr<TestSession> session_ = MakeSession();
 };
 
 TEST_F(SessionTest, FirstRequestCarriesIdOneAndItsAnswerIsMatched) {
   ConnectNow();
-  EXPECT_EQ(session->Request(kCheckAlive, "first"), 1);
-  ASSERT_TRUE(journal.WaitFor("first:1@dispatcher"));
-  auto seen = server.recorder().Requests(Role::Api, kCheckAlive);
+  EXPECT_EQ(session_->Request(kCheckAlive, "first"), 1);
+  ASSERT_TRUE(journal_.WaitFor("first:1@dispatcher"));
+  auto seen = server_.recorder().Requests(Role::Api, kCheckAlive);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].id, 1);
 
   // A connect while connected answers true without a new socket.
-  session->Connect(server.host(), server.port(Role::Api),
-                   [this](bool ok) { journal.Add(ok ? "again" : "not again"); });
-  ASSERT_TRUE(journal.WaitFor("again"));
-  EXPECT_EQ(server.stats().connections_accepted, 1u);
+  session_->Connect(server_.host(), server_.port(Role::Api),
+                    [this](bool ok) { journal_.Add(ok ? "again" : "not again"); });
+  ASSERT_TRUE(journal_.WaitFor("again"));
+  EXPECT_EQ(server_.stats().connections_accepted, 1u);
 
   // Ids keep rising across a reconnection.
-  session->Disconnect([this] { journal.Add("disconnected"); });
-  ASSERT_TRUE(journal.WaitFor("disconnected"));
+  session_->Disconnect([this] { journal_.Add("disconnected"); });
+  ASSERT_TRUE(journal_.WaitFor("disconnected"));
   ConnectNow();
-  EXPECT_EQ(session->Request(kCheckAlive, "second"), 2);
-  ASSERT_TRUE(journal.WaitFor("second:2@dispatcher"));
+  EXPECT_EQ(session_->Request(kCheckAlive, "second"), 2);
+  ASSERT_TRUE(journal_.WaitFor("second:2@dispatcher"));
 }
 
 // The ids of the process's threads.
@@ -326,18 +326,18 @@ void StartTheReaper() {
 TEST_F(SessionTest, APolledSessionStartsNoDispatcherAndCompletesWhenPolled) {
   StartTheReaper();
   const std::set<long> threaded = Threads();
-  session->UsePolling(true);
-  EXPECT_TRUE(session->UsePolling());
+  session_->UsePolling(true);
+  EXPECT_TRUE(session_->UsePolling());
   const std::set<long> before = Threads();
   EXPECT_EQ(Started(threaded, before), 0u);
 
-  session->Connect(server.host(), server.port(Role::Api),
-                   [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
+  session_->Connect(server_.host(), server_.port(Role::Api),
+                    [this](bool ok) { journal_.Add(ok ? "connected" : "not connected"); });
   const auto pollUntil = [&](const std::string& entry) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (std::chrono::steady_clock::now() < deadline) {
-      session->Polling();
-      for (const auto& e : journal.Entries()) {
+      session_->Polling();
+      for (const auto& e : journal_.Entries()) {
         if (e == entry) return true;
       }
       std::this_thread::sleep_for(1ms);
@@ -347,62 +347,62 @@ TEST_F(SessionTest, APolledSessionStartsNoDispatcherAndCompletesWhenPolled) {
   ASSERT_TRUE(pollUntil("connected"));
   constexpr std::size_t kConnectionThreads = 2;  // the socket's I/O and the pump
   EXPECT_EQ(Started(before, Threads()), kConnectionThreads);
-  EXPECT_THROW(session->UsePolling(false), std::logic_error);  // not while connected
+  EXPECT_THROW(session_->UsePolling(false), std::logic_error);  // not while connected
 
-  const std::int64_t id = session->Request(kCheckAlive, "polled");
+  const std::int64_t id = session_->Request(kCheckAlive, "polled");
   ASSERT_TRUE(pollUntil("polled:" + std::to_string(id)));  // not "@dispatcher": the poller's
   EXPECT_EQ(Started(before, Threads()), kConnectionThreads);
 
-  session->Disconnect([this] { journal.Add("disconnected"); });
+  session_->Disconnect([this] { journal_.Add("disconnected"); });
   ASSERT_TRUE(pollUntil("disconnected"));
-  session->UsePolling(false);
+  session_->UsePolling(false);
   ConnectNow();  // threaded again: the dispatcher reports without being polled
 }
 
 TEST_F(SessionTest, ConnectsToAnAddressByItsTextForm) {
-  const auto address = Zuq::Comm::IPAddress::Parse(server.host());
+  const auto address = Zuq::Comm::IPAddress::Parse(server_.host());
   ASSERT_TRUE(address);
   EXPECT_EQ(address->ToString(), "127.0.0.1");
   EXPECT_EQ(Zuq::Comm::IPAddress::Parse("::1")->ToString(), "::1");
   EXPECT_FALSE(Zuq::Comm::IPAddress::Parse("localhost"));
-  session->Connect(*address, server.port(Role::Api),
-                   [this](bool ok) { journal.Add(ok ? "connected" : "not connected"); });
-  ASSERT_TRUE(journal.WaitFor("connected"));
-  EXPECT_EQ(session->SessionState(), Session::State::Connected);
+  session_->Connect(*address, server_.port(Role::Api),
+                    [this](bool ok) { journal_.Add(ok ? "connected" : "not connected"); });
+  ASSERT_TRUE(journal_.WaitFor("connected"));
+  EXPECT_EQ(session_->SessionState(), Session::State::Connected);
   ASSERT_TRUE(
-      server.recorder().WaitForEvent(Role::Api, Zuq::DevServer::EventKind::Connected, kWait));
-  EXPECT_EQ(server.recorder().All().front().note.rfind("127.0.0.1:", 0), 0u);
+      server_.recorder().WaitForEvent(Role::Api, Zuq::DevServer::EventKind::Connected, kWait));
+  EXPECT_EQ(server_.recorder().All().front().note.rfind("127.0.0.1:", 0), 0u);
 }
 
 TEST_F(SessionTest, SendWhileNotConnectedAnswersNothingOnTheDispatcherAfterSendReturned) {
   {
-    auto scope = session->Lock.GetScopedLock();  // the dispatcher cannot answer before we return
-    session->Request(kCheckAlive, "idle");
-    journal.Add("returned");
+    auto scope = session_->Lock.GetScopedLock();  // the dispatcher cannot answer before we return
+    session_->Request(kCheckAlive, "idle");
+    journal_.Add("returned");
   }
-  ASSERT_TRUE(journal.WaitForCount(2));
-  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"returned", "idle:none@dispatcher"}));
+  ASSERT_TRUE(journal_.WaitForCount(2));
+  EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"returned", "idle:none@dispatcher"}));
 
   {
-    auto scope = session->Lock.GetScopedLock();
-    session->Connect(server.host(), server.port(Role::Api), nullptr);
-    session->Request(kCheckAlive, "connecting");  // fails at once: nothing waits for the socket
+    auto scope = session_->Lock.GetScopedLock();
+    session_->Connect(server_.host(), server_.port(Role::Api), nullptr);
+    session_->Request(kCheckAlive, "connecting");  // fails at once: nothing waits for the socket
   }
-  ASSERT_TRUE(journal.WaitFor("connecting:none@dispatcher"));
-  EXPECT_TRUE(server.recorder().Requests(Role::Api, kCheckAlive).empty());
+  ASSERT_TRUE(journal_.WaitFor("connecting:none@dispatcher"));
+  EXPECT_TRUE(server_.recorder().Requests(Role::Api, kCheckAlive).empty());
 }
 
 TEST_F(SessionTest, DisconnectWhileConnectingThenTheAttemptSucceeds) {
   {
-    auto scope = session->Lock.GetScopedLock();
-    session->Connect(server.host(), server.port(Role::Api),
-                     [this](bool ok) { journal.Add(ok ? "connect:true" : "connect:false"); });
-    session->Disconnect([this] { journal.Add("disconnect done"); });
+    auto scope = session_->Lock.GetScopedLock();
+    session_->Connect(server_.host(), server_.port(Role::Api),
+                      [this](bool ok) { journal_.Add(ok ? "connect:true" : "connect:false"); });
+    session_->Disconnect([this] { journal_.Add("disconnect done"); });
   }
-  ASSERT_TRUE(journal.WaitFor("disconnect done"));
-  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"connect:true", "internal",
-                                                         "OnDisconnected", "disconnect done"}));
-  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+  ASSERT_TRUE(journal_.WaitFor("disconnect done"));
+  EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"connect:true", "internal",
+                                                          "OnDisconnected", "disconnect done"}));
+  EXPECT_EQ(session_->SessionState(), Session::State::Idle);
 }
 
 TEST_F(SessionTest, DisconnectWhileConnectingThenTheAttemptFails) {
@@ -412,27 +412,27 @@ TEST_F(SessionTest, DisconnectWhileConnectingThenTheAttemptFails) {
     closedPort = gone.port(Role::Api);
   }
   {
-    auto scope = session->Lock.GetScopedLock();
-    session->Connect("127.0.0.1", closedPort,
-                     [this](bool ok) { journal.Add(ok ? "connect:true" : "connect:false"); });
-    session->Disconnect([this] { journal.Add("disconnect done"); });
+    auto scope = session_->Lock.GetScopedLock();
+    session_->Connect("127.0.0.1", closedPort,
+                      [this](bool ok) { journal_.Add(ok ? "connect:true" : "connect:false"); });
+    session_->Disconnect([this] { journal_.Add("disconnect done"); });
   }
-  ASSERT_TRUE(journal.WaitFor("disconnect done"));
-  EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"connect:false", "disconnect done"}));
+  ASSERT_TRUE(journal_.WaitFor("disconnect done"));
+  EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"connect:false", "disconnect done"}));
 
   // Nothing stays pending for the next connection.
   ConnectNow();
-  EXPECT_EQ(journal.Entries(),
+  EXPECT_EQ(journal_.Entries(),
             (std::vector<std::string>{"connect:false", "disconnect done", "connected"}));
 }
 
 TEST_F(SessionTest, ServerCloseCancelsPendingRequestsInSendOrderBeforeOnDisconnected) {
-  server.Script(Role::Api, kCloses, Reply{.fault = Fault::Close});
+  server_.Script(Role::Api, kCloses, Reply{.fault = Fault::Close});
   ConnectNow();
-  session->Request(kNeverAnswered, "a");
-  session->Request(kCloses, "b");
-  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
-  EXPECT_EQ(journal.Entries(),
+  session_->Request(kNeverAnswered, "a");
+  session_->Request(kCloses, "b");
+  ASSERT_TRUE(journal_.WaitFor("OnDisconnected"));
+  EXPECT_EQ(journal_.Entries(),
             (std::vector<std::string>{"connected", "internal", "a:none@dispatcher",
                                       "b:none@dispatcher", "OnDisconnected"}));
 }
@@ -442,74 +442,74 @@ TEST_F(RawServerSessionTest, KeepAliveGoesOutAfterTwentyFiveSecondsWithoutASend)
   // The server talks every 5 s, so the session never falls silent: only the send rule applies.
   for (int second = 5; second < 25; second += 5) {
     AdvanceHearAndPoll(5s);
-    ASSERT_EQ(session->keepAlives, 0) << "at " << second << " s";
+    ASSERT_EQ(session_->keepAlives, 0) << "at " << second << " s";
   }
   AdvanceHearAndPoll(5s);
-  EXPECT_EQ(session->keepAlives, 1);
+  EXPECT_EQ(session_->keepAlives, 1);
   // CheckAlive (90 00) with request id 1, framed twice: VLong(-13), VLong(10), the 10 header
   // bytes, their checksum, the inner frame's checksum.
   const std::vector<std::uint8_t> expected = {0xCC, 0x8A, 0x90, 0x00, 0x01, 0x00, 0x00, 0x00,
                                               0x00, 0x00, 0x00, 0x00, 0x6E, 0x00, 0x76, 0x00};
-  EXPECT_EQ(server.Read(expected.size()), expected);
+  EXPECT_EQ(server_.Read(expected.size()), expected);
 }
 
 TEST_F(RawServerSessionTest, ErrorInTheDispatcherFailsPendingWorkAndTheSessionLivesOn) {
   ConnectNow();
-  session->Request(kNeverAnswered, "pending");
-  session->throwOnNotification = true;  // the next push raises inside the dispatch
+  session_->Request(kNeverAnswered, "pending");
+  session_->throwOnNotification = true;  // the next push raises inside the dispatch
   Push(0x7007);
-  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
-  EXPECT_EQ(journal.Entries(),
+  ASSERT_TRUE(journal_.WaitFor("OnDisconnected"));
+  EXPECT_EQ(journal_.Entries(),
             (std::vector<std::string>{"connected", "internal", "pending:none@dispatcher",
                                       "OnDisconnected"}));
-  EXPECT_EQ(session->SessionState(), Session::State::Idle);
-  EXPECT_TRUE(server.ReadToEnd().size() > 0u);  // the request, then the connection was dropped
+  EXPECT_EQ(session_->SessionState(), Session::State::Idle);
+  EXPECT_TRUE(server_.ReadToEnd().size() > 0u);  // the request, then the connection was dropped
 
-  session->throwOnNotification = false;
+  session_->throwOnNotification = false;
   ConnectNow();
-  EXPECT_EQ(session->Request(kCheckAlive, "after"), 2);
-  EXPECT_EQ(server.Read(16).size(), 16u);
+  EXPECT_EQ(session_->Request(kCheckAlive, "after"), 2);
+  EXPECT_EQ(server_.Read(16).size(), 16u);
 }
 
 TEST_F(SessionTest, SilentServerIsHungUpOnTwentySecondsAfterTheLastArrival) {
-  server.Script(Role::Api, kCheckAlive, Reply{.fault = Fault::NoAnswer, .times = 0});
+  server_.Script(Role::Api, kCheckAlive, Reply{.fault = Fault::NoAnswer, .times = 0});
   ConnectNow();
   AdvanceAndPoll(10s);  // a keep-alive goes out on the silence, and stays unanswered
-  ASSERT_TRUE(server.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait));
+  ASSERT_TRUE(server_.recorder().WaitForRequest(Role::Api, kCheckAlive, kWait));
   AdvanceAndPoll(9999ms);
-  EXPECT_EQ(session->SessionState(), Session::State::Connected);
-  EXPECT_EQ(session->keepAlives, 1);
+  EXPECT_EQ(session_->SessionState(), Session::State::Connected);
+  EXPECT_EQ(session_->keepAlives, 1);
   AdvanceAndPoll(1ms);
-  ASSERT_TRUE(journal.WaitFor("OnDisconnected"));
-  EXPECT_EQ(session->SessionState(), Session::State::Idle);
+  ASSERT_TRUE(journal_.WaitFor("OnDisconnected"));
+  EXPECT_EQ(session_->SessionState(), Session::State::Idle);
 }
 
 TEST_F(SessionTest, ServerThatOnlyAnswersKeepAlivesKeepsAnIdleSessionUp) {
   ConnectNow();
   for (int second = 1; second <= 120; ++second) {
-    const int sent = session->keepAlives;
+    const int sent = session_->keepAlives;
     AdvanceAndPoll(1s);
-    if (session->keepAlives > sent) WaitForKeepAliveAnswers(session->keepAlives);
-    ASSERT_EQ(session->SessionState(), Session::State::Connected) << "at " << second << " s";
+    if (session_->keepAlives > sent) WaitForKeepAliveAnswers(session_->keepAlives);
+    ASSERT_EQ(session_->SessionState(), Session::State::Connected) << "at " << second << " s";
   }
-  EXPECT_EQ(session->keepAlives, 12);  // one after each 10 s of silence
-  EXPECT_EQ(journal.Entries(), std::vector<std::string>{"connected"});
+  EXPECT_EQ(session_->keepAlives, 12);  // one after each 10 s of silence
+  EXPECT_EQ(journal_.Entries(), std::vector<std::string>{"connected"});
 }
 
 TEST_F(SessionTest, TwoOverdueRequestsFailOnTwoConsecutivePolls) {
   ConnectNow();
-  session->Request(kNeverAnswered, "a");
+  session_->Request(kNeverAnswered, "a");
   AdvanceAndPoll(1s);
-  session->Request(kNeverAnswered, "b");
+  session_->Request(kNeverAnswered, "b");
   AdvanceAndPoll(9s);  // 10 s of silence: a keep-alive, answered
   WaitForKeepAliveAnswers(1);
   AdvanceAndPoll(11s);  // 21 s: both are overdue, the older one fails, on the polling thread
-  EXPECT_EQ(journal.Entries().back(), "a:none");
-  session->Polling();
-  EXPECT_EQ(journal.Entries().back(), "b:none");
-  session->Polling();
-  EXPECT_EQ(journal.Entries().size(), 3u);
-  EXPECT_EQ(session->SessionState(), Session::State::Connected);
+  EXPECT_EQ(journal_.Entries().back(), "a:none");
+  session_->Polling();
+  EXPECT_EQ(journal_.Entries().back(), "b:none");
+  session_->Polling();
+  EXPECT_EQ(journal_.Entries().size(), 3u);
+  EXPECT_EQ(session_->SessionState(), Session::State::Connected);
 }
 
 // Over TLS: the session names the host to the adapter and checks the chain with its validator.
@@ -566,12 +566,12 @@ TEST(SessionTlsTest, ConnectsThroughTheAdapterAndRefusesALeafForAnotherName) {
 }
 
 TEST_F(SessionTest, TimeoutIsInWholeSecondsThatFitItsTickCount) {
-  EXPECT_EQ(session->Timeout(), Session::TimeoutDefault);
-  session->Timeout(214);
-  EXPECT_EQ(session->Timeout(), 214);
-  EXPECT_THROW(session->Timeout(215), std::out_of_range);
-  EXPECT_THROW(session->Timeout(-1), std::out_of_range);
-  EXPECT_EQ(session->Timeout(), 214);
+  EXPECT_EQ(session_->Timeout(), Session::TimeoutDefault);
+  session_->Timeout(214);
+  EXPECT_EQ(session_->Timeout(), 214);
+  EXPECT_THROW(session_->Timeout(215), std::out_of_range);
+  EXPECT_THROW(session_->Timeout(-1), std::out_of_range);
+  EXPECT_EQ(session_->Timeout(), 214);
 }
 
 TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {
@@ -589,16 +589,16 @@ TEST_F(SessionTest, StopCompletesPendingWorkAndEndsEveryThreadOfTheSession) {
 
   const auto round = [&](const std::string& name) {
     ConnectNow();
-    session->Request(kNeverAnswered, name);
-    session->Stop();
-    EXPECT_EQ(session->SessionState(), Session::State::Idle);
-    session->Request(kCheckAlive, name + " after stop");  // a stopped session answers at once
-    session.reset();
-    session = MakeSession();
+    session_->Request(kNeverAnswered, name);
+    session_->Stop();
+    EXPECT_EQ(session_->SessionState(), Session::State::Idle);
+    session_->Request(kCheckAlive, name + " after stop");  // a stopped session answers at once
+    session_.reset();
+    session_ = MakeSession();
   };
 
   round("first");
-  EXPECT_EQ(journal.Entries(),
+  EXPECT_EQ(journal_.Entries(),
             (std::vector<std::string>{"connected", "internal", "first:none", "OnDisconnected",
                                       "first after stop:none"}));
   const long baseline = settlesAt(threadCount());

@@ -113,6 +113,18 @@ inline bool StepWorldsUntil(std::initializer_list<Zuq::Engine::World*> worlds,
   return true;
 }
 
+// Points the client's connection settings at the test server's login port, signing in as
+// `account`.
+inline void PointAt(NetworkClient& client, Zuq::DevServer::VenueServer& server,
+                    const Zuq::DevServer::Account& account = DefaultAccount()) {
+  client.ServerAddress = server.host();
+  client.ServerPort = server.port(Zuq::DevServer::Role::Login);
+  client.Guid = ToVector(account.guid);
+  client.Key = ToVector(account.key);
+  client.RegionId = "JP";
+  client.LanguageId = "ja";
+}
+
 // A world with one client, signed up for an account of the test server.
 struct ClientWorld {
   Zuq::Engine::World world{RealTime()};
@@ -122,12 +134,7 @@ struct ClientWorld {
   explicit ClientWorld(Zuq::DevServer::VenueServer& server, NetworkClientOptions options = {},
                        const Zuq::DevServer::Account& account = DefaultAccount())
       : client(world.CreateObject("Network").AddComponent<NetworkClient>(std::move(options))) {
-    client.ServerAddress = server.host();
-    client.ServerPort = server.port(Zuq::DevServer::Role::Login);
-    client.Guid = ToVector(account.guid);
-    client.Key = ToVector(account.key);
-    client.RegionId = "JP";
-    client.LanguageId = "ja";
+    PointAt(client, server, account);
   }
 
   // Runs frames until `done` holds, waiting for the network between them (bounded, real time).

@@ -1,30 +1,36 @@
 #include "comm/byte_string_helper.h"
 
 #include <bit>
-#include <cstring>
+#include <type_traits>
+#include <utility>
 
-#include "comm/endian.h"
+#include "comm/byte_writer.h"
 
 namespace Zuq::Comm::IO {
 
 namespace {
 
-template <bool LittleEndian, class U>
-ByteString Store(U v) {
-  std::uint8_t out[sizeof(U)];
-  Detail::StoreBytes<U, LittleEndian>(v, out);
-  return ByteString::CopyOf(out);
+// One value alone, through the one writer.
+template <ByteOrder O, class T>
+ByteString Alone(T v) {
+  ByteWriter w(sizeof(T));
+  if constexpr (std::is_same_v<T, std::int16_t>) {
+    w.Short<O>(v);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    w.Int<O>(v);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    w.Long<O>(v);
+  } else if constexpr (std::is_same_v<T, float>) {
+    w.Float<O>(v);
+  } else {
+    static_assert(std::is_same_v<T, double>);
+    w.Double<O>(v);
+  }
+  return std::move(w).Take();
 }
 
-template <class U>
-ByteString StoreLE(U v) {
-  return Store<true>(v);
-}
-
-template <class U>
-ByteString StoreBE(U v) {
-  return Store<false>(v);
-}
+constexpr ByteOrder kLittle = ByteOrder::Little;
+constexpr ByteOrder kBig = ByteOrder::Big;
 
 }  // namespace
 
@@ -33,35 +39,35 @@ ByteString ByteStringHelper::ByteToByteString(std::uint8_t b) {
 }
 
 ByteString ByteStringHelper::LE::ShortToByteString(std::int16_t v) {
-  return StoreLE(static_cast<std::uint16_t>(v));
+  return Alone<kLittle>(v);
 }
 ByteString ByteStringHelper::LE::IntToByteString(std::int32_t v) {
-  return StoreLE(static_cast<std::uint32_t>(v));
+  return Alone<kLittle>(v);
 }
 ByteString ByteStringHelper::LE::LongToByteString(std::int64_t v) {
-  return StoreLE(static_cast<std::uint64_t>(v));
+  return Alone<kLittle>(v);
 }
 ByteString ByteStringHelper::LE::FloatToByteString(float v) {
-  return StoreLE(std::bit_cast<std::uint32_t>(v));
+  return Alone<kLittle>(v);
 }
 ByteString ByteStringHelper::LE::DoubleToByteString(double v) {
-  return StoreLE(std::bit_cast<std::uint64_t>(v));
+  return Alone<kLittle>(v);
 }
 
 ByteString ByteStringHelper::BE::ShortToByteString(std::int16_t v) {
-  return StoreBE(static_cast<std::uint16_t>(v));
+  return Alone<kBig>(v);
 }
 ByteString ByteStringHelper::BE::IntToByteString(std::int32_t v) {
-  return StoreBE(static_cast<std::uint32_t>(v));
+  return Alone<kBig>(v);
 }
 ByteString ByteStringHelper::BE::LongToByteString(std::int64_t v) {
-  return StoreBE(static_cast<std::uint64_t>(v));
+  return Alone<kBig>(v);
 }
 ByteString ByteStringHelper::BE::FloatToByteString(float v) {
-  return StoreBE(std::bit_cast<std::uint32_t>(v));
+  return Alone<kBig>(v);
 }
 ByteString ByteStringHelper::BE::DoubleToByteString(double v) {
-  return StoreBE(std::bit_cast<std::uint64_t>(v));
+  return Alone<kBig>(v);
 }
 
 std::array<std::uint8_t, 4> FloatConverter::FloatToByteArray(float v) {

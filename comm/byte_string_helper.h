@@ -10,7 +10,9 @@
 
 namespace Zuq::Comm::IO {
 
-// Encoders of fixed-width values; each returns a new one-slice ByteString.
+// Encoders of fixed-width values; each returns a new one-slice ByteString, written by the one
+// writer of wire bytes (ByteWriter, comm/byte_writer.h), which also writes several values into
+// one slice.
 struct ByteStringHelper {
   static ByteString ByteToByteString(std::uint8_t b);
 
@@ -49,7 +51,8 @@ struct FloatConverter {
 // The low-bit masks for 0 to 8 bits: 0, 1, 3, 7, ..., 255.
 class BitMask {
  protected:
-  // Throws GeneralError "Invalid bit size" outside 0..8.
+  // Throws GeneralError "Invalid bit size" outside 0..8. (The class's own name for it.)
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static std::int32_t _BitMask(std::int32_t bits);
 };
 
@@ -70,11 +73,14 @@ class ByteStringBitsReader : public BitMask {
 // Writes bit fields, most significant bit first.
 class ByteStringBitsWriter : public BitMask {
  public:
-  // Append the low `bits` bits of v (nothing for bits <= 0).
+  // Append the low `bits` bits of v (nothing for bits <= 0). writeBits and write keep the
+  // writer's own lower-case names.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   void writeBits(std::int64_t v, std::int32_t bits);
   // Flush a partial byte (its unused low bits zero) and return the bytes written so far.
   ByteString ToByteString();
   // Make a writer, run `action` on it and return its ToByteString().
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static ByteString write(const std::function<void(ByteStringBitsWriter&)>& action);
 
  private:

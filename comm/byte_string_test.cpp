@@ -6,6 +6,7 @@
 
 #include "comm/byte_string_helper.h"
 #include "comm/byte_string_reader.h"
+#include "comm/byte_writer.h"
 
 namespace Zuq::Comm::IO {
 namespace {
@@ -126,6 +127,23 @@ TEST(ByteStringHelper, WritesTheDocumentedBytes) {
             (std::array<std::uint8_t, 4>{0, 0, 0x80, 0x3F}));
   EXPECT_EQ(FloatConverter::ByteArrayToDouble(FloatConverter::DoubleToByteArray(-2.25)), -2.25);
   EXPECT_TRUE(std::isnan(FloatConverter::IntToFloat(0x7FC00000)));
+}
+
+TEST(ByteWriter, WritesEveryFieldInOrderIntoOneSlice) {
+  ByteWriter w;
+  w.Byte(0xAB);
+  w.Short(-2);
+  w.Int<ByteOrder::Big>(0x01020304);
+  w.Long(0x0102030405060708);
+  w.Float(1.0f);
+  w.Double<ByteOrder::Big>(1.0);
+  w.Count(300);
+  w.Append(Rope({{0xC1}, {0xC2, 0xC3}}));
+  const ByteString bytes = std::move(w).Take();
+  EXPECT_EQ(bytes, ByteString({0xAB, 0xFE, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x08, 0x07, 0x06, 0x05,
+                               0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3F, 0x3F, 0xF0, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x84, 0xC1, 0xC2, 0xC3}));
+  EXPECT_EQ(bytes.Parts().size(), 1u);
 }
 
 TEST(ByteStringReader, AFailedReadLeavesThePositionAlone) {

@@ -24,24 +24,24 @@ class CertificateValidatorTest : public ::testing::Test {
   static void TearDownTestSuite() { delete pki; }
 
   bool Validate(const CertificateChain& chain) {
-    return ChainCertificateValidator(trusted).Validate(chain);
+    return ChainCertificateValidator(trusted_).Validate(chain);
   }
 
   static TestPki* pki;
-  CertificateSet trusted;
-  Testing::LogCapture log;
+  CertificateSet trusted_;
+  Testing::LogCapture log_;
 };
 TestPki* CertificateValidatorTest::pki = nullptr;
 
 TEST_F(CertificateValidatorTest, SetHoldsEachCertificateOnceInAdditionOrder) {
-  EXPECT_TRUE(trusted.Add(pki->intermediate.certificate));
-  EXPECT_TRUE(trusted.Add(pki->ca.certificate));
+  EXPECT_TRUE(trusted_.Add(pki->intermediate.certificate));
+  EXPECT_TRUE(trusted_.Add(pki->ca.certificate));
   // An equal certificate parsed from the same bytes is the same certificate.
   Certificate again = ParseCertificateDer(CertificateDer(pki->ca.certificate.get()));
-  EXPECT_FALSE(trusted.Add(again));
-  EXPECT_TRUE(trusted.Contains(again.get()));
-  EXPECT_FALSE(trusted.Contains(pki->leaf.certificate.get()));
-  auto held = trusted.Snapshot();
+  EXPECT_FALSE(trusted_.Add(again));
+  EXPECT_TRUE(trusted_.Contains(again.get()));
+  EXPECT_FALSE(trusted_.Contains(pki->leaf.certificate.get()));
+  auto held = trusted_.Snapshot();
   ASSERT_EQ(held.size(), 2u);
   EXPECT_EQ(held[0], pki->intermediate.certificate);
   EXPECT_EQ(held[1], pki->ca.certificate);
@@ -60,21 +60,21 @@ TEST_F(CertificateValidatorTest, AcceptsChainsThatEndBelowATrustedCertificate) {
   const Certificate& leaf = pki->leaf.certificate;
   const Certificate& intermediate = pki->intermediate.certificate;
   const Certificate& ca = pki->ca.certificate;
-  trusted.Add(ca);
+  trusted_.Add(ca);
   EXPECT_TRUE(Validate({leaf, intermediate}));
-  EXPECT_TRUE(log.Has(LogLevel::Info, "last :1")) << log.Text();
+  EXPECT_TRUE(log_.Has(LogLevel::Info, "last :1")) << log_.Text();
   // A server that also sends the root passes when that root is trusted itself.
   EXPECT_TRUE(Validate({leaf, intermediate, ca}));
   EXPECT_TRUE(Validate({intermediate}));
   // A trusted intermediate anchors a chain of the leaf alone.
   EXPECT_FALSE(Validate({leaf}));
-  trusted.Add(intermediate);
+  trusted_.Add(intermediate);
   EXPECT_TRUE(Validate({leaf}));
-  EXPECT_EQ(log.CountErrors(), 1) << log.Text();
+  EXPECT_EQ(log_.CountErrors(), 1) << log_.Text();
 }
 
 TEST_F(CertificateValidatorTest, RejectsChainsWithAnError) {
-  trusted.Add(pki->ca.certificate);
+  trusted_.Add(pki->ca.certificate);
   const Certificate& leaf = pki->leaf.certificate;
   const Certificate& intermediate = pki->intermediate.certificate;
   Identity plain = Issue(CertificateRequest("plain leaf"), &pki->intermediate);
@@ -96,9 +96,9 @@ TEST_F(CertificateValidatorTest, RejectsChainsWithAnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    log.Clear();
+    log_.Clear();
     EXPECT_FALSE(Validate(c.chain));
-    EXPECT_TRUE(log.HasError(c.error)) << log.Text();
+    EXPECT_TRUE(log_.HasError(c.error)) << log_.Text();
   }
 }
 
@@ -111,16 +111,16 @@ TEST_F(CertificateValidatorTest, OfTwoTrustedCertificatesWithOneNameTheOneWithTh
   // Same subject as the test CA, another key.
   Identity decoy = Issue(CertificateRequest("Zuq Test Root CA").Ca(), nullptr);
   CertificateChain chain{pki->leaf.certificate, pki->intermediate.certificate};
-  trusted.Add(decoy.certificate);
+  trusted_.Add(decoy.certificate);
   EXPECT_FALSE(Validate(chain));
-  trusted.Add(pki->ca.certificate);
+  trusted_.Add(pki->ca.certificate);
   EXPECT_TRUE(Validate(chain));
 }
 
 TEST_F(CertificateValidatorTest, ATrustedCertificateThatIsNoCaAnchorsNothing) {
   Identity notCa = Issue(CertificateRequest("Zuq Test Root CA"), nullptr);
   Identity leaf = Issue(CertificateRequest("localhost"), &notCa);
-  trusted.Add(notCa.certificate);
+  trusted_.Add(notCa.certificate);
   EXPECT_FALSE(Validate({leaf.certificate}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(CertificateValidatorTest, OtherValidators) {
 
   // The system's trust store does not know the test CA.
   EXPECT_FALSE(DefaultCertificateValidator().Validate(chain));
-  EXPECT_TRUE(log.HasError("Chain error: ")) << log.Text();
+  EXPECT_TRUE(log_.HasError("Chain error: ")) << log_.Text();
 }
 
 TEST_F(CertificateValidatorTest, ImportAddsEveryCertificateOfABundle) {

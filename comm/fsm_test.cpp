@@ -117,102 +117,102 @@ class Machine final : public FSM<S> {
 
 class FsmTest : public ::testing::Test {
  protected:
-  FsmTest() { handle = ActorSystem::ActorOf(machine, mailbox); }
+  FsmTest() { handle_ = ActorSystem::ActorOf(machine_, mailbox_); }
   void Advance(Clock::Duration by) {
-    clock->Advance(by);
-    timers->Sync();
+    clock_->Advance(by);
+    timers_->Sync();
   }
 
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::shared_ptr<TimerService> timers = std::make_shared<TimerService>(clock);
-  std::shared_ptr<Machine> machine = std::make_shared<Machine>(timers);
-  std::shared_ptr<CountingMailbox> mailbox = std::make_shared<CountingMailbox>();
-  ActorHandle handle;
+  std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+  std::shared_ptr<TimerService> timers_ = std::make_shared<TimerService>(clock_);
+  std::shared_ptr<Machine> machine_ = std::make_shared<Machine>(timers_);
+  std::shared_ptr<CountingMailbox> mailbox_ = std::make_shared<CountingMailbox>();
+  ActorHandle handle_;
 };
 
 TEST_F(FsmTest, TimedStateGivesOneTimeoutPerElapseHoweverOftenItWasEntered) {
-  for (int i = 0; i < 3; ++i) handle->Tell(W("enter"));
-  machine->After(3);
+  for (int i = 0; i < 3; ++i) handle_->Tell(W("enter"));
+  machine_->After(3);
   Advance(499ms);
-  EXPECT_EQ(mailbox->timeouts, 0);
+  EXPECT_EQ(mailbox_->timeouts, 0);
   Advance(1ms);
-  EXPECT_EQ(mailbox->timeouts, 1);
-  EXPECT_EQ(machine->After(4).back(), "Timed:Timeout");
+  EXPECT_EQ(mailbox_->timeouts, 1);
+  EXPECT_EQ(machine_->After(4).back(), "Timed:Timeout");
   // Handling the Timeout stopped the timer and the function did not re-arm it.
   Advance(5s);
-  EXPECT_EQ(mailbox->timeouts, 1);
-  EXPECT_EQ(machine->State(), S::Timed);
+  EXPECT_EQ(mailbox_->timeouts, 1);
+  EXPECT_EQ(machine_->State(), S::Timed);
 }
 
 TEST_F(FsmTest, AMessageBeforeTheTimeOutCancelsIt) {
-  handle->Tell(W("enter"));
-  machine->After(1);
+  handle_->Tell(W("enter"));
+  machine_->After(1);
   Advance(200ms);
-  handle->Tell(W("stay"));
-  machine->After(2);
+  handle_->Tell(W("stay"));
+  machine_->After(2);
   Advance(5s);
-  EXPECT_EQ(mailbox->timeouts, 0);
+  EXPECT_EQ(mailbox_->timeouts, 0);
 
-  handle->Tell(W("enter"));  // re-arms with the full time-out
-  machine->After(3);
+  handle_->Tell(W("enter"));  // re-arms with the full time-out
+  machine_->After(3);
   Advance(499ms);
-  EXPECT_EQ(mailbox->timeouts, 0);
+  EXPECT_EQ(mailbox_->timeouts, 0);
   Advance(1ms);
-  EXPECT_EQ(mailbox->timeouts, 1);
+  EXPECT_EQ(mailbox_->timeouts, 1);
 }
 
 TEST_F(FsmTest, TransitionsAreReportedOncePerMessageAndUnmatchedGoesToTheFallback) {
-  handle->Tell(W("hello"));   // Idle does not match it
-  handle->Tell(W("enter"));   // Idle -> Timed
-  handle->Tell(W("bounce"));  // Timed -> Other -> Timed: nothing reported
-  handle->Tell(W("leave"));   // Timed -> Other
-  EXPECT_EQ(machine->After(4),
+  handle_->Tell(W("hello"));   // Idle does not match it
+  handle_->Tell(W("enter"));   // Idle -> Timed
+  handle_->Tell(W("bounce"));  // Timed -> Other -> Timed: nothing reported
+  handle_->Tell(W("leave"));   // Timed -> Other
+  EXPECT_EQ(machine_->After(4),
             (std::vector<std::string>{"unhandled hello from main", "Idle:enter", "transition 0->1",
                                       "Timed:bounce", "Timed:leave", "transition 1->2"}));
 }
 
 TEST_F(FsmTest, OneShotNamedTimerFiresOnceAndForgetsItsName) {
-  handle->Tell(W("named-once"));
-  machine->After(1);
-  EXPECT_TRUE(machine->IsTimerActive("n"));
+  handle_->Tell(W("named-once"));
+  machine_->After(1);
+  EXPECT_TRUE(machine_->IsTimerActive("n"));
   Advance(100ms);
-  EXPECT_EQ(mailbox->ticks, 1);
-  EXPECT_FALSE(machine->IsTimerActive("n"));
+  EXPECT_EQ(mailbox_->ticks, 1);
+  EXPECT_FALSE(machine_->IsTimerActive("n"));
   Advance(1s);
-  EXPECT_EQ(mailbox->ticks, 1);
+  EXPECT_EQ(mailbox_->ticks, 1);
 }
 
 TEST_F(FsmTest, RepeatingNamedTimerRunsUntilCancelledAndANewOneReplacesIt) {
-  handle->Tell(W("named-repeat"));
-  machine->After(1);
+  handle_->Tell(W("named-repeat"));
+  machine_->After(1);
   Advance(100ms);
   Advance(100ms);
   Advance(100ms);
-  EXPECT_EQ(mailbox->ticks, 3);
+  EXPECT_EQ(mailbox_->ticks, 3);
 
-  machine->SetTimer("n", W("tick"), 1000, true);  // from another thread, replacing the first
+  machine_->SetTimer("n", W("tick"), 1000, true);  // from another thread, replacing the first
   Advance(999ms);
-  EXPECT_EQ(mailbox->ticks, 3);
+  EXPECT_EQ(mailbox_->ticks, 3);
   Advance(1ms);
-  EXPECT_EQ(mailbox->ticks, 4);
+  EXPECT_EQ(mailbox_->ticks, 4);
 
-  machine->CancelTimer("n");
-  machine->CancelTimer("never set");
-  EXPECT_FALSE(machine->IsTimerActive("n"));
+  machine_->CancelTimer("n");
+  machine_->CancelTimer("never set");
+  EXPECT_FALSE(machine_->IsTimerActive("n"));
   Advance(10s);
-  EXPECT_EQ(mailbox->ticks, 4);
+  EXPECT_EQ(mailbox_->ticks, 4);
 }
 
 TEST_F(FsmTest, NoTimerFiresAfterAPoisonPill) {
-  handle->Tell(W("named-repeat"));
-  handle->Tell(W("enter"));
-  machine->After(2);
-  handle->Tell(ActorControlMessage::PoisonPill());
-  handle.Join();
-  EXPECT_FALSE(machine->IsTimerActive("n"));
+  handle_->Tell(W("named-repeat"));
+  handle_->Tell(W("enter"));
+  machine_->After(2);
+  handle_->Tell(ActorControlMessage::PoisonPill());
+  handle_.Join();
+  EXPECT_FALSE(machine_->IsTimerActive("n"));
   Advance(10s);
-  EXPECT_EQ(mailbox->timeouts, 0);
-  EXPECT_EQ(mailbox->ticks, 0);
+  EXPECT_EQ(mailbox_->timeouts, 0);
+  EXPECT_EQ(mailbox_->ticks, 0);
 }
 
 TEST(FsmSetUp, RegisteringTwiceOrEnteringAnUnknownStateIsAProgrammingError) {

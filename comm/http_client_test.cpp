@@ -88,93 +88,94 @@ class Results {
 
 class HttpClientTest : public ::testing::Test {
  protected:
-  Testing::LogCapture log;
-  LoopbackServer server;
-  Results results;
-  std::shared_ptr<HttpClient> client = HttpClient::Create("127.0.0.1", server.Port(), false, false);
+  Testing::LogCapture log_;
+  LoopbackServer server_;
+  Results results_;
+  std::shared_ptr<HttpClient> client_ =
+      HttpClient::Create("127.0.0.1", server_.Port(), false, false);
 
   // Accepts when asked, then checks that the server receives exactly the request for `path`.
   void ExpectRequest(const std::string& path, bool accept) {
     if (accept) {
-      ASSERT_TRUE(server.Accept());
+      ASSERT_TRUE(server_.Accept());
     }
-    const std::string expected = RequestText("GET", path, server.Port());
-    EXPECT_EQ(Text(server.Read(expected.size())), expected);
+    const std::string expected = RequestText("GET", path, server_.Port());
+    EXPECT_EQ(Text(server_.Read(expected.size())), expected);
   }
 };
 
 TEST_F(HttpClientTest, SendsTheExactRequestAndJoinsAResponseSplitOverChunks) {
-  client->Get("/a?b=1").Execute(results.Callback());
+  client_->Get("/a?b=1").Execute(results_.Callback());
   ExpectRequest("/a?b=1", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-"));
-  server.Write(Bytes("Length: 5\r\n\r\nhe"));
-  server.Write(Bytes("llo"));
-  ASSERT_TRUE(results.WaitFor(1));
-  EXPECT_EQ(results.Describe(0), "200 hello");
-  EXPECT_NE(results.ThreadOf(0), std::this_thread::get_id());  // the worker's thread
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-"));
+  server_.Write(Bytes("Length: 5\r\n\r\nhe"));
+  server_.Write(Bytes("llo"));
+  ASSERT_TRUE(results_.WaitFor(1));
+  EXPECT_EQ(results_.Describe(0), "200 hello");
+  EXPECT_NE(results_.ThreadOf(0), std::this_thread::get_id());  // the worker's thread
 
   // Kept alive: the next request goes over the same connection.
-  client->Get("/next").Execute(results.Callback());
+  client_->Get("/next").Execute(results_.Callback());
   ExpectRequest("/next", false);
-  server.Write(Bytes("HTTP/1.1 204 No Content\r\n\r\n"));
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(1), "204 ");
-  client->Dispose();  // joins the worker, which logs after it delivers
-  EXPECT_EQ(results.Count(), 2u);
-  EXPECT_EQ(log.Count("Connection keep alive"), 2);
+  server_.Write(Bytes("HTTP/1.1 204 No Content\r\n\r\n"));
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(1), "204 ");
+  client_->Dispose();  // joins the worker, which logs after it delivers
+  EXPECT_EQ(results_.Count(), 2u);
+  EXPECT_EQ(log_.Count("Connection keep alive"), 2);
 }
 
 TEST_F(HttpClientTest, ConnectionCloseMakesTheNextRequestReconnect) {
-  client->Get("/1").Execute(results.Callback());
+  client_->Get("/1").Execute(results_.Callback());
   ExpectRequest("/1", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nconnection: Close\r\nContent-Length: 1\r\n\r\na"));
-  ASSERT_TRUE(results.WaitFor(1));
-  EXPECT_EQ(results.Describe(0), "200 a");
-  EXPECT_TRUE(server.ReadToEnd().empty());  // the client closed the connection
-  EXPECT_TRUE(log.WaitFor("Connection close"));
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nconnection: Close\r\nContent-Length: 1\r\n\r\na"));
+  ASSERT_TRUE(results_.WaitFor(1));
+  EXPECT_EQ(results_.Describe(0), "200 a");
+  EXPECT_TRUE(server_.ReadToEnd().empty());  // the client closed the connection
+  EXPECT_TRUE(log_.WaitFor("Connection close"));
 
-  client->Get("/2").Execute(results.Callback());
+  client_->Get("/2").Execute(results_.Callback());
   ExpectRequest("/2", true);  // a new connection
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb"));
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(1), "200 b");
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb"));
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(1), "200 b");
 }
 
 TEST_F(HttpClientTest, RequestsMadeWhileOneIsInFlightWaitTheirTurn) {
   // All three are told before the connection is even up.
-  client->Get("/1").Execute(results.Callback());
-  client->Get("/2").Execute(results.Callback());
-  client->Get("/3").Execute(results.Callback());
+  client_->Get("/1").Execute(results_.Callback());
+  client_->Get("/2").Execute(results_.Callback());
+  client_->Get("/3").Execute(results_.Callback());
   ExpectRequest("/1", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
   ExpectRequest("/2", false);
   // Close-delimited: the body ends with the connection, and the third request reconnects.
-  server.Write(Bytes("HTTP/1.0 200 OK\r\n\r\ntwo"));
-  server.Close();
+  server_.Write(Bytes("HTTP/1.0 200 OK\r\n\r\ntwo"));
+  server_.Close();
   ExpectRequest("/3", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n3\r\n0\r\n\r\n"));
-  ASSERT_TRUE(results.WaitFor(3));
-  EXPECT_EQ(results.Describe(0), "200 1");
-  EXPECT_EQ(results.Describe(1), "200 two");
-  EXPECT_EQ(results.Describe(2), "200 3");
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n3\r\n0\r\n\r\n"));
+  ASSERT_TRUE(results_.WaitFor(3));
+  EXPECT_EQ(results_.Describe(0), "200 1");
+  EXPECT_EQ(results_.Describe(1), "200 two");
+  EXPECT_EQ(results_.Describe(2), "200 3");
 }
 
 TEST_F(HttpClientTest, FailuresEachEndTheirRequestOnce) {
   // Not HTTP at all.
-  client->Get("/1").Execute(results.Callback());
+  client_->Get("/1").Execute(results_.Callback());
   ExpectRequest("/1", true);
-  server.Write(Bytes("SSH-2.0-OpenSSH_9.2\r\n"));
-  ASSERT_TRUE(results.WaitFor(1));
-  EXPECT_EQ(results.Describe(0), "UnknownResponse");
-  EXPECT_TRUE(server.ReadToEnd().empty());
+  server_.Write(Bytes("SSH-2.0-OpenSSH_9.2\r\n"));
+  ASSERT_TRUE(results_.WaitFor(1));
+  EXPECT_EQ(results_.Describe(0), "UnknownResponse");
+  EXPECT_TRUE(server_.ReadToEnd().empty());
 
   // Cut off in the middle of the body.
-  client->Get("/2").Execute(results.Callback());
+  client_->Get("/2").Execute(results_.Callback());
   ExpectRequest("/2", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"));
-  server.Close();
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(1), "Disconnected");
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"));
+  server_.Close();
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(1), "Disconnected");
 
   // Nothing listening.
   Results refused;
@@ -184,62 +185,62 @@ TEST_F(HttpClientTest, FailuresEachEndTheirRequestOnce) {
   EXPECT_EQ(refused.Describe(0), "Error");
   nowhere->Dispose();
   EXPECT_EQ(refused.Count(), 1u);
-  EXPECT_EQ(results.Count(), 2u);
+  EXPECT_EQ(results_.Count(), 2u);
 }
 
 TEST_F(HttpClientTest, ARequestPastItsDeadlineTimesOutAndTheNextOneReconnects) {
   auto clock = std::make_shared<FakeClock>();
   auto timers = std::make_shared<TimerService>(clock);
-  auto timed = HttpClient::Create("127.0.0.1", server.Port(), false, false);
+  auto timed = HttpClient::Create("127.0.0.1", server_.Port(), false, false);
   timed->Timers = timers;
   timed->RequestTimeout = std::chrono::milliseconds(5000);
 
-  timed->Get("/slow").Execute(results.Callback());
+  timed->Get("/slow").Execute(results_.Callback());
   ExpectRequest("/slow", true);  // sent, so its deadline is armed
   clock->Advance(std::chrono::milliseconds(4999));
   timers->Sync();
   clock->Advance(std::chrono::milliseconds(1));
   timers->Sync();
-  ASSERT_TRUE(results.WaitFor(1));
-  EXPECT_EQ(results.Describe(0), "Timeout");
-  EXPECT_TRUE(server.ReadToEnd().empty());  // the connection was given up
+  ASSERT_TRUE(results_.WaitFor(1));
+  EXPECT_EQ(results_.Describe(0), "Timeout");
+  EXPECT_TRUE(server_.ReadToEnd().empty());  // the connection was given up
 
   // A late answer on the old connection is gone with it; the next request starts afresh.
-  timed->Get("/fast").Execute(results.Callback());
+  timed->Get("/fast").Execute(results_.Callback());
   ExpectRequest("/fast", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(1), "200 ok");
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(1), "200 ok");
   timed->Dispose();
 }
 
 TEST_F(HttpClientTest, DisposeEndsEveryWaitingRequest) {
-  client->Get("/1").Execute(results.Callback());
-  client->Get("/2").Execute(results.Callback());
+  client_->Get("/1").Execute(results_.Callback());
+  client_->Get("/2").Execute(results_.Callback());
   ExpectRequest("/1", true);
-  client->Dispose();
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(0), "Disconnected");
-  EXPECT_EQ(results.Describe(1), "Disconnected");
+  client_->Dispose();
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(0), "Disconnected");
+  EXPECT_EQ(results_.Describe(1), "Disconnected");
   // After Dispose a request fails at once rather than being lost.
-  client->Get("/3").Execute(results.Callback());
-  ASSERT_TRUE(results.WaitFor(3));
-  EXPECT_EQ(results.Describe(2), "Disconnected");
+  client_->Get("/3").Execute(results_.Callback());
+  ASSERT_TRUE(results_.WaitFor(3));
+  EXPECT_EQ(results_.Describe(2), "Disconnected");
 }
 
 TEST_F(HttpClientTest, PollingRunsTheCallbackOnThePollingThread) {
-  client->UsePolling = true;
-  client->Get("/p").Execute(results.Callback());
+  client_->UsePolling = true;
+  client_->Get("/p").Execute(results_.Callback());
   ExpectRequest("/p", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\np"));
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\np"));
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (results.Count() == 0 && std::chrono::steady_clock::now() < limit) {
-    client->Polling();
+  while (results_.Count() == 0 && std::chrono::steady_clock::now() < limit) {
+    client_->Polling();
     std::this_thread::yield();
   }
-  ASSERT_EQ(results.Count(), 1u);
-  EXPECT_EQ(results.Describe(0), "200 p");
-  EXPECT_EQ(results.ThreadOf(0), std::this_thread::get_id());
+  ASSERT_EQ(results_.Count(), 1u);
+  EXPECT_EQ(results_.Describe(0), "200 p");
+  EXPECT_EQ(results_.ThreadOf(0), std::this_thread::get_id());
 }
 
 TEST_F(HttpClientTest, ReceiverIsToldTheResult) {
@@ -257,9 +258,9 @@ TEST_F(HttpClientTest, ReceiverIsToldTheResult) {
     int status = 0;
   };
   auto receiver = std::make_shared<Receiver>();
-  client->Get("/r").Execute(receiver);
+  client_->Get("/r").Execute(receiver);
   ExpectRequest("/r", true);
-  server.Write(Bytes("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"));
+  server_.Write(Bytes("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"));
   std::unique_lock lock(receiver->mutex);
   ASSERT_TRUE(receiver->changed.wait_for(lock, std::chrono::seconds(10),
                                          [&] { return receiver->status != 0; }));
@@ -284,17 +285,17 @@ TEST(HttpClientV6Test, TheSocketFollowsTheAddressFamilyChosen) {
 }
 
 TEST_F(HttpClientTest, DisposeFromACallbackEndsTheWorkerAfterIt) {
-  client->Get("/1").Execute([&](HttpClient& c, const HttpResult& result) {
+  client_->Get("/1").Execute([&](HttpClient& c, const HttpResult& result) {
     c.Dispose();
-    results.Callback()(c, result);
+    results_.Callback()(c, result);
   });
-  client->Get("/2").Execute(results.Callback());
+  client_->Get("/2").Execute(results_.Callback());
   ExpectRequest("/1", true);
-  server.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
-  ASSERT_TRUE(results.WaitFor(2));
-  EXPECT_EQ(results.Describe(0), "200 1");
-  EXPECT_EQ(results.Describe(1), "Disconnected");  // never sent
-  EXPECT_TRUE(server.ReadToEnd().empty());
+  server_.Write(Bytes("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
+  ASSERT_TRUE(results_.WaitFor(2));
+  EXPECT_EQ(results_.Describe(0), "200 1");
+  EXPECT_EQ(results_.Describe(1), "Disconnected");  // never sent
+  EXPECT_TRUE(server_.ReadToEnd().empty());
 }
 
 TEST(HttpsClientTest, SpeaksThroughTheTlsAdapter) {

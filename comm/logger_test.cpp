@@ -53,14 +53,14 @@ class LoggerTest : public ::testing::Test {
   void SetUp() override {
     Logger::ClearAppenders();
     Logger::Level(LogLevel::Info);
-    Logger::AddAppender(capture);
+    Logger::AddAppender(capture_);
   }
   void TearDown() override {
     Logger::SetWorker(nullptr);
     Logger::ClearAppenders();
     Logger::Level(LogLevel::Info);
   }
-  std::shared_ptr<Capture> capture = std::make_shared<Capture>();
+  std::shared_ptr<Capture> capture_ = std::make_shared<Capture>();
 };
 
 TEST_F(LoggerTest, DefaultThresholdDropsDebugAndFormatsTheRest) {
@@ -70,8 +70,8 @@ TEST_F(LoggerTest, DefaultThresholdDropsDebugAndFormatsTheRest) {
   Logger::Info("TCP connection to {0} success", "127.0.0.1:80");
   Logger::Warn("{1}-{0} {2} {3}", 1, std::string("b"), -2.5, Costly{&calls});
   Logger::Error("done");
-  EXPECT_THAT(capture->Lines(), ElementsAre("Info TCP connection to 127.0.0.1:80 success",
-                                            "Warning b-1 -2.5 costly", "Error done"));
+  EXPECT_THAT(capture_->Lines(), ElementsAre("Info TCP connection to 127.0.0.1:80 success",
+                                             "Warning b-1 -2.5 costly", "Error done"));
 }
 
 TEST_F(LoggerTest, ThresholdErrorSuppressesWarnAndDebugThresholdPassesAll) {
@@ -82,20 +82,20 @@ TEST_F(LoggerTest, ThresholdErrorSuppressesWarnAndDebugThresholdPassesAll) {
   Logger::Error("e");
   Logger::Level(LogLevel::Debug);
   Logger::Debug("d");
-  EXPECT_THAT(capture->Lines(), ElementsAre("Error e", "Debug d"));
+  EXPECT_THAT(capture_->Lines(), ElementsAre("Error e", "Debug d"));
 }
 
 TEST_F(LoggerTest, TextWithoutArgumentsIsPrintedAsItIs) {
   Logger::Info("set {0} {{x}} }");
   Logger::Info("{{x}} {0}", 1);
-  EXPECT_THAT(capture->Lines(), ElementsAre("Info set {0} {{x}} }", "Info {x} 1"));
+  EXPECT_THAT(capture_->Lines(), ElementsAre("Info set {0} {{x}} }", "Info {x} 1"));
 }
 
 TEST_F(LoggerTest, BadFormatsGiveOneErrorLineWithoutTheArguments) {
   Logger::Info("a {1}", "secret-token");
   Logger::Warn("b {0", 1);
   Logger::Error("c {0}}", 1);
-  const auto lines = capture->Lines();
+  const auto lines = capture_->Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_THAT(lines[0], MatchesRegex("Error FormatError: .*\\{1\\}.*"));
   EXPECT_THAT(lines[0], HasSubstr("\"a {1}\""));
@@ -111,7 +111,7 @@ TEST_F(LoggerTest, AddingTheSameSignatureReplaces) {
   Logger::AddAppender(second);
   Logger::AddAppender(other);
   Logger::Info("x");
-  EXPECT_TRUE(capture->Lines().empty());
+  EXPECT_TRUE(capture_->Lines().empty());
   EXPECT_THAT(second->Lines(), ElementsAre("Info x"));
   EXPECT_THAT(other->Lines(), ElementsAre("Info x"));
 }
@@ -121,10 +121,10 @@ TEST_F(LoggerTest, AFailingAppenderIsReportedOnceAndDoesNotSilenceOthers) {
   failing->failWith = "disk full";
   Logger::ClearAppenders();
   Logger::AddAppender(failing);
-  Logger::AddAppender(capture);
+  Logger::AddAppender(capture_);
   Logger::Info("one {0}", 1);
   Logger::Error("two");  // an unformatted Error line's failure is dropped
-  EXPECT_THAT(capture->Lines(),
+  EXPECT_THAT(capture_->Lines(),
               ElementsAre("Info one 1", "Error Log appender failure: disk full", "Error two"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(LoggerTest, ALineLoggedInsideAnAppenderIsDropped) {
   };
   Logger::AddAppender(std::make_shared<Reentrant>());
   Logger::Info("outer");
-  EXPECT_THAT(capture->Lines(), ElementsAre("Info outer"));
+  EXPECT_THAT(capture_->Lines(), ElementsAre("Info outer"));
 }
 
 TEST_F(LoggerTest, AWorkerTakesOverTheWriting) {
@@ -146,11 +146,11 @@ TEST_F(LoggerTest, AWorkerTakesOverTheWriting) {
   auto worker = std::make_shared<Worker>();
   EXPECT_EQ(Logger::SetWorker(worker), nullptr);
   Logger::Info("queued {0}", 7);
-  EXPECT_TRUE(capture->Lines().empty());
+  EXPECT_TRUE(capture_->Lines().empty());
   ASSERT_EQ(worker->events.size(), 1u);
   EXPECT_EQ(worker->events[0].Message, "queued 7");
   EXPECT_EQ(Logger::DispatchToAppenders(worker->events[0]), "");
-  EXPECT_THAT(capture->Lines(), ElementsAre("Info queued 7"));
+  EXPECT_THAT(capture_->Lines(), ElementsAre("Info queued 7"));
   EXPECT_EQ(Logger::SetWorker(nullptr), worker);
 }
 
@@ -177,7 +177,7 @@ TEST_F(LoggerTest, LinesOfManyThreadsArriveWhole) {
     });
   }
   for (auto& thread : threads) thread.join();
-  const auto lines = capture->Lines();
+  const auto lines = capture_->Lines();
   ASSERT_EQ(lines.size(), 800u);
   for (const auto& line : lines) EXPECT_THAT(line, MatchesRegex("Info thread [0-3] line [0-9]+"));
 }

@@ -1,14 +1,14 @@
 #include "comm/message.h"
 
-#include "comm/byte_string_helper.h"
+#include "comm/byte_writer.h"
 
 namespace Zuq::Comm {
 
-using IO::ByteStringHelper;
-
 IO::ByteString Request::ToByteString() const {
-  return ByteStringHelper::LE::ShortToByteString(CmdId()) +
-         ByteStringHelper::LE::LongToByteString(timestamp_);
+  IO::ByteWriter w(10);
+  w.Short(CmdId());
+  w.Long(timestamp_);
+  return std::move(w).Take();
 }
 
 std::shared_ptr<JObject> Request::ToJValue() const {
@@ -25,7 +25,11 @@ std::shared_ptr<JObject> Response::ToJValue() const {
 }
 
 IO::ByteString Response::ToByteString() const {
-  return Request::ToByteString() + ByteStringHelper::LE::ShortToByteString(resultStatus_);
+  IO::ByteWriter w(12);
+  w.Short(CmdId());
+  w.Long(Timestamp());
+  w.Short(resultStatus_);
+  return std::move(w).Take();
 }
 
 }  // namespace Zuq::Comm

@@ -2,13 +2,13 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "comm/base64.h"
 #include "comm/errors.h"
+#include "comm/guid.h"
 #include "comm/http_client.h"
 #include "comm/sequence.h"
 
@@ -18,24 +18,13 @@ namespace {
 
 using Parameter = Pair<std::string, std::string>;
 
-constexpr char kHexLower[] = "0123456789abcdef";
-
 std::int64_t SystemMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 std::string RandomGuidHex() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw GeneralError("No random bytes for a nonce");
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += kHexLower[b >> 4];
-    hex += kHexLower[b & 0xF];
-  }
-  return hex;
+  return Guid::NewGuid().ToHex();
 }
 
 std::string HmacSha1Base64(std::string_view key, std::string_view text) {

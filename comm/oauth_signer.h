@@ -28,6 +28,8 @@ class OAuthSigner {
   // Sets the header "Authorize" of `request`, replacing an earlier one. Throws GeneralError when
   // a parameter name occurs twice (a query parameter may not use one of the signer's names) or
   // when a name or value holds a control character or a quote, which the header cannot carry.
+  // (`sign` keeps the signer's own lower-case name.)
+  // NOLINTNEXTLINE(readability-identifier-naming)
   void sign(HttpRequest& request) const;
   // The value of that header: "OAuth " and every parameter as name="value", joined by ",".
   std::string Authorization(const HttpRequest& request) const;

@@ -16,39 +16,39 @@ namespace {
 class OAuthSignerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    signer.ConsumerKey = "ck";
-    signer.ConsumerSecret = "cs";
-    signer.AccessToken = "at";
-    signer.Clock = [] { return std::int64_t{1700000000000}; };
-    signer.Nonce = [] { return std::string("0123456789abcdef0123456789abcdef"); };
+    signer_.ConsumerKey = "ck";
+    signer_.ConsumerSecret = "cs";
+    signer_.AccessToken = "at";
+    signer_.Clock = [] { return std::int64_t{1700000000000}; };
+    signer_.Nonce = [] { return std::string("0123456789abcdef0123456789abcdef"); };
   }
-  OAuthSigner signer;
-  std::shared_ptr<HttpClient> client = HttpClient::Https("api.example.com", 443, false);
-  HttpRequest request = client->Post("/x");
+  OAuthSigner signer_;
+  std::shared_ptr<HttpClient> client_ = HttpClient::Https("api.example.com", 443, false);
+  HttpRequest request_ = client_->Post("/x");
 };
 
 // Cross-checked with: printf '%s' "<base>" | openssl dgst -sha1 -hmac 'cs&at' -binary | base64
 TEST_F(OAuthSignerTest, PostCarriesTheSixParametersInOrder) {
-  signer.sign(request);
-  EXPECT_EQ(request.Headers().Get("Authorize").Get(),
+  signer_.sign(request_);
+  EXPECT_EQ(request_.Headers().Get("Authorize").Get(),
             "OAuth oauth_signature_method=\"HMAC-SHA\",oauth_timestamp=\"1700000000000\","
             "oauth_token=\"at\",oauth_nonce=\"0123456789abcdef0123456789abcdef\","
             "oauth_version=\"1.0\",oauth_signature=\"ZjgjqxNAKEvpwNF/PdRZkGLyOVA=\"");
 }
 
 TEST_F(OAuthSignerTest, GetCarriesItsQueryPairsSortedIntoTheBase) {
-  request.Method = "GET";
-  request.Path = "/a?x=1&y&Z=2";
+  request_.Method = "GET";
+  request_.Path = "/a?x=1&y&Z=2";
   // Base: GET&https://api.example.com/a?x=1&y&Z=2&Z=2&oauth_nonce=...&oauth_version=1.0&x=1
   // (byte order puts "Z" before "o" before "x").
   EXPECT_EQ(
-      signer.Authorization(request),
+      signer_.Authorization(request_),
       "OAuth x=\"1\",Z=\"2\",oauth_signature_method=\"HMAC-SHA\",oauth_timestamp=\"1700000000000\","
       "oauth_token=\"at\",oauth_nonce=\"0123456789abcdef0123456789abcdef\","
       "oauth_version=\"1.0\",oauth_signature=\"SzzDiWNht9uyXyLgGPzJ8qzmb1w=\"");
   // Only a GET reads its query.
-  request.Method = "POST";
-  EXPECT_THAT(signer.Authorization(request),
+  request_.Method = "POST";
+  EXPECT_THAT(signer_.Authorization(request_),
               ::testing::StartsWith("OAuth oauth_signature_method="));
 }
 
@@ -79,14 +79,14 @@ TEST_F(OAuthSignerTest, UrlCarriesOnlyANonDefaultPortAndIsEscaped) {
 TEST_F(OAuthSignerTest, SigningAgainReplacesTheHeader) {
   std::int64_t now = 1;
   int nonce = 0;
-  signer.Clock = [&] { return now++; };
-  signer.Nonce = [&] { return std::string(32, static_cast<char>('a' + nonce++)); };
-  request.SetHeader("Authorize", "stale");
-  signer.sign(request);
-  const std::string first = request.Headers().Get("Authorize").Get();
-  signer.sign(request);
-  const std::string second = request.Headers().Get("Authorize").Get();
-  EXPECT_EQ(std::count_if(request.Headers().begin(), request.Headers().end(),
+  signer_.Clock = [&] { return now++; };
+  signer_.Nonce = [&] { return std::string(32, static_cast<char>('a' + nonce++)); };
+  request_.SetHeader("Authorize", "stale");
+  signer_.sign(request_);
+  const std::string first = request_.Headers().Get("Authorize").Get();
+  signer_.sign(request_);
+  const std::string second = request_.Headers().Get("Authorize").Get();
+  EXPECT_EQ(std::count_if(request_.Headers().begin(), request_.Headers().end(),
                           [](const auto& h) { return h.First == "Authorize"; }),
             1);
   EXPECT_NE(first, second);
@@ -100,27 +100,27 @@ TEST_F(OAuthSignerTest, SigningAgainReplacesTheHeader) {
 
 TEST_F(OAuthSignerTest, DefaultNonceIsAFreshGuidAndDefaultClockIsNow) {
   OAuthSigner plain;
-  const std::string header = plain.Authorization(request);
+  const std::string header = plain.Authorization(request_);
   const std::regex nonce("oauth_nonce=\"([0-9a-f]{32})\"");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(header, m, nonce));
   EXPECT_EQ(m[1].str()[12], '4');  // version 4
-  EXPECT_NE(plain.Authorization(request), header);
+  EXPECT_NE(plain.Authorization(request_), header);
   EXPECT_THAT(header, ::testing::ContainsRegex("oauth_timestamp=\"1[0-9]{12}\""));
 }
 
 TEST_F(OAuthSignerTest, RefusesRepeatedNamesAndUncarriableText) {
-  request.Method = "GET";
+  request_.Method = "GET";
   for (const char* path : {"/a?oauth_token=x", "/a?k=1&k=2"}) {
-    request.Path = path;
-    EXPECT_THROW(signer.sign(request), GeneralError) << path;
+    request_.Path = path;
+    EXPECT_THROW(signer_.sign(request_), GeneralError) << path;
   }
-  request.Path = "/a?k=a\"b";
-  EXPECT_THROW(signer.sign(request), GeneralError);
-  request.Path = "/a";
-  signer.AccessToken = "at\r\nX-Injected: 1";
-  EXPECT_THROW(signer.sign(request), GeneralError);
-  EXPECT_TRUE(request.Headers().Get("Authorize").IsEmpty());
+  request_.Path = "/a?k=a\"b";
+  EXPECT_THROW(signer_.sign(request_), GeneralError);
+  request_.Path = "/a";
+  signer_.AccessToken = "at\r\nX-Injected: 1";
+  EXPECT_THROW(signer_.sign(request_), GeneralError);
+  EXPECT_TRUE(request_.Headers().Get("Authorize").IsEmpty());
 }
 
 }  // namespace

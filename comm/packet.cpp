@@ -24,22 +24,21 @@ std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
   const std::size_t n = bytes.size();
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i zero = _mm_setzero_si128();
-  // Two accumulators of two 64-bit lanes each, so that consecutive additions do not wait on
+  // Four accumulators of two 64-bit lanes each, so that consecutive additions do not wait on
   // each other; no lane can overflow (at most 8 x 255 per step).
-  __m128i a = zero, b = zero;
+  __m128i a = zero, b = zero, c = zero, d = zero;
   std::size_t i = 0;
   const auto load = [&](std::size_t at) {
     return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), flip);
   };
-  for (; n - i >= 32; i += 32) {
+  for (; n - i >= 64; i += 64) {
     a = _mm_add_epi64(a, _mm_sad_epu8(load(i), zero));
     b = _mm_add_epi64(b, _mm_sad_epu8(load(i + 16), zero));
+    c = _mm_add_epi64(c, _mm_sad_epu8(load(i + 32), zero));
+    d = _mm_add_epi64(d, _mm_sad_epu8(load(i + 48), zero));
   }
-  if (n - i >= 16) {
-    a = _mm_add_epi64(a, _mm_sad_epu8(load(i), zero));
-    i += 16;
-  }
-  a = _mm_add_epi64(a, b);
+  for (; n - i >= 16; i += 16) a = _mm_add_epi64(a, _mm_sad_epu8(load(i), zero));
+  a = _mm_add_epi64(_mm_add_epi64(a, b), _mm_add_epi64(c, d));
   std::uint64_t sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(a)) +
                       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a))) -
                       128u * i;

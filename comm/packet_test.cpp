@@ -106,7 +106,8 @@ TEST(Packet, ChecksumMatchesTheBytewiseRuleAtEveryLength) {
     return static_cast<std::int16_t>(~sum);
   };
   std::mt19937 rng(99);
-  for (std::size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 1023, 1024, 1025, 4999, 5000, 70000}) {
+  for (std::size_t size : {0,  1,  7,   8,   9,   15,  16,   17,   31,   32,   33,   48,   63,
+                           64, 65, 111, 127, 128, 129, 1023, 1024, 1025, 4999, 5000, 70000}) {
     for (std::uint8_t fill : {0x00, 0x7F, 0x80, 0xFF, 0x5A}) {
       Bytes bytes(size, fill);
       if (fill == 0x5A) {

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "comm/byte_string_helper.h"
+#include "comm/byte_writer.h"
 
 namespace Zuq::Comm {
-
-using IO::ByteStringHelper;
 
 namespace {
 
@@ -57,8 +55,11 @@ Float3 IntPosition3::ToFloat3() const {
 }
 
 IO::ByteString IntPosition3::ToByteString() const {
-  return ByteStringHelper::LE::IntToByteString(x_) + ByteStringHelper::LE::IntToByteString(y_) +
-         ByteStringHelper::LE::IntToByteString(z_);
+  IO::ByteWriter w(12);
+  w.Int(x_);
+  w.Int(y_);
+  w.Int(z_);
+  return std::move(w).Take();
 }
 
 AreaUserPosition::AreaUserPosition(std::int64_t userId, std::shared_ptr<Position<std::int32_t>> pos,
@@ -100,10 +101,13 @@ AreaUserPosition AreaUserPosition::FromJValue(const JObject& object) {
 
 IO::ByteString AreaUserPosition::ToByteString() const {
   if (!pos_) throw GeneralError("AreaUserPosition without a position");
-  return ByteStringHelper::LE::LongToByteString(userId_) + pos_->ToByteString() +
-         ByteStringHelper::LE::ShortToByteString(pose_) +
-         ByteStringHelper::LE::ShortToByteString(equipVersion_) +
-         ByteStringHelper::LE::LongToByteString(exParam_);
+  IO::ByteWriter w(32);
+  w.Long(userId_);
+  w.Append(pos_->ToByteString());
+  w.Short(pose_);
+  w.Short(equipVersion_);
+  w.Long(exParam_);
+  return std::move(w).Take();
 }
 
 }  // namespace Zuq::Comm

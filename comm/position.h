@@ -70,8 +70,11 @@ template <class T>
 class UserPosition {
  public:
   virtual ~UserPosition() = default;
+  // The interface's own lower-case slot names.
+  // NOLINTBEGIN(readability-identifier-naming)
   virtual std::int64_t userId() const = 0;
   virtual const Position<T>& pos() const = 0;
+  // NOLINTEND(readability-identifier-naming)
   virtual IO::ByteString ToByteString() const = 0;
 };
 
@@ -114,8 +117,11 @@ class AreaUserPosition {
 template <class PT>
 class PositionRequest : public Request {
  public:
+  // The request's own lower-case slot names, as UserPosition's.
+  // NOLINTBEGIN(readability-identifier-naming)
   virtual const UserPosition<PT>& userPosition() const = 0;
   std::int64_t userId() const { return userPosition().userId(); }
+  // NOLINTEND(readability-identifier-naming)
 
  protected:
   explicit PositionRequest(std::int64_t timestamp) : Request(timestamp) {}

@@ -20,7 +20,7 @@ class Recorder : public SocketIo::Listener {
   void OnConnected() override { Add("connected"); }
   void OnReceived(std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
-    received.append(bytes.begin(), bytes.end());
+    received_.append(bytes.begin(), bytes.end());
     changed_.notify_all();
   }
   void OnConnectFailed(int code, const std::string&) override {
@@ -34,25 +34,25 @@ class Recorder : public SocketIo::Listener {
   // Waits until `count` events were reported; gives them.
   std::vector<std::string> WaitForEvents(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [&] { return events.size() >= count; });
-    return events;
+    changed_.wait_for(lock, 5s, [&] { return events_.size() >= count; });
+    return events_;
   }
   std::string WaitForReceived(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 5s, [&] { return received.size() >= count; });
-    return received;
+    changed_.wait_for(lock, 5s, [&] { return received_.size() >= count; });
+    return received_;
   }
 
  private:
   void Add(std::string event) {
     std::lock_guard lock(mutex_);
-    events.push_back(std::move(event));
+    events_.push_back(std::move(event));
     changed_.notify_all();
   }
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::string> events;
-  std::string received;
+  std::vector<std::string> events_;
+  std::string received_;
 };
 
 struct Attempt {

@@ -18,42 +18,42 @@ using namespace std::chrono_literals;
 class TimerServiceTest : public ::testing::Test {
  protected:
   void Advance(Clock::Duration by) {
-    clock->Advance(by);
-    service.Sync();
+    clock_->Advance(by);
+    service_.Sync();
   }
   // Handlers run on the service's thread; `Sync` orders their writes before the test reads.
   std::string Log() {
-    std::lock_guard lock(logLock);
-    return log;
+    std::lock_guard lock(logLock_);
+    return log_;
   }
   TimerService::Handler Append(std::string text) {
     return [this, text] {
-      std::lock_guard lock(logLock);
-      log += text;
+      std::lock_guard lock(logLock_);
+      log_ += text;
     };
   }
 
-  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  TimerService service{clock};
-  std::mutex logLock;
-  std::string log;
+  std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+  TimerService service_{clock_};
+  std::mutex logLock_;
+  std::string log_;
 };
 
 TEST_F(TimerServiceTest, OneShotFiresOnceAtItsDeadline) {
-  const TimerId id = service.ScheduleOnce(500ms, Append("x"));
+  const TimerId id = service_.ScheduleOnce(500ms, Append("x"));
   EXPECT_NE(id, 0u);
   Advance(499ms);
   EXPECT_EQ(Log(), "");
-  EXPECT_TRUE(service.IsScheduled(id));
+  EXPECT_TRUE(service_.IsScheduled(id));
   Advance(1ms);
   EXPECT_EQ(Log(), "x");
-  EXPECT_FALSE(service.IsScheduled(id));
+  EXPECT_FALSE(service_.IsScheduled(id));
   Advance(10s);
   EXPECT_EQ(Log(), "x");
 }
 
 TEST_F(TimerServiceTest, PeriodicFiresOncePerPeriodUntilCancelled) {
-  const TimerId id = service.Schedule(100ms, 100ms, Append("p"));
+  const TimerId id = service_.Schedule(100ms, 100ms, Append("p"));
   Advance(99ms);
   EXPECT_EQ(Log(), "");
   Advance(1ms);
@@ -69,18 +69,18 @@ TEST_F(TimerServiceTest, PeriodicFiresOncePerPeriodUntilCancelled) {
   EXPECT_EQ(Log(), "ppppp");
   Advance(1ms);
   EXPECT_EQ(Log(), "pppppp");
-  EXPECT_TRUE(service.Cancel(id));
-  EXPECT_FALSE(service.Cancel(id));
+  EXPECT_TRUE(service_.Cancel(id));
+  EXPECT_FALSE(service_.Cancel(id));
   Advance(1s);
   EXPECT_EQ(Log(), "pppppp");
 }
 
 TEST_F(TimerServiceTest, FiresByDeadlineThenBySchedulingOrder) {
-  service.ScheduleOnce(20ms, Append("c"));
-  service.ScheduleOnce(10ms, Append("a"));
-  service.ScheduleOnce(10ms, Append("b"));
-  const TimerId cancelled = service.ScheduleOnce(10ms, Append("!"));
-  service.Cancel(cancelled);
+  service_.ScheduleOnce(20ms, Append("c"));
+  service_.ScheduleOnce(10ms, Append("a"));
+  service_.ScheduleOnce(10ms, Append("b"));
+  const TimerId cancelled = service_.ScheduleOnce(10ms, Append("!"));
+  service_.Cancel(cancelled);
   Advance(20ms);
   EXPECT_EQ(Log(), "abc");
 }
@@ -88,12 +88,12 @@ TEST_F(TimerServiceTest, FiresByDeadlineThenBySchedulingOrder) {
 TEST_F(TimerServiceTest, HandlerMayCancelItsOwnTimerAndAThrowingHandlerHarmsNoOther) {
   std::atomic<TimerId> self{0};
   std::atomic<int> calls{0};
-  self = service.Schedule(10ms, 10ms, [&] {
+  self = service_.Schedule(10ms, 10ms, [&] {
     ++calls;
-    service.Cancel(self);
+    service_.Cancel(self);
   });
-  service.ScheduleOnce(10ms, [] { throw std::runtime_error("handler failed"); });
-  service.ScheduleOnce(15ms, Append("after"));
+  service_.ScheduleOnce(10ms, [] { throw std::runtime_error("handler failed"); });
+  service_.ScheduleOnce(15ms, Append("after"));
   Testing::LogCapture log;
   Advance(100ms);
   EXPECT_EQ(calls, 1);
@@ -105,16 +105,16 @@ TEST_F(TimerServiceTest, CancelAndWaitReturnsOnlyAfterTheRunningCallEnded) {
   std::promise<void> entered;
   std::promise<void> release;
   std::atomic<bool> finished{false};
-  const TimerId id = service.ScheduleOnce(1ms, [&] {
+  const TimerId id = service_.ScheduleOnce(1ms, [&] {
     entered.set_value();
     release.get_future().wait();
     finished = true;
   });
-  clock->Advance(1ms);
-  std::thread syncer([&] { service.Sync(); });
+  clock_->Advance(1ms);
+  std::thread syncer([&] { service_.Sync(); });
   entered.get_future().wait();
   std::thread releaser([&] { release.set_value(); });
-  service.CancelAndWait(id);
+  service_.CancelAndWait(id);
   EXPECT_TRUE(finished);
   releaser.join();
   syncer.join();

@@ -129,7 +129,7 @@ class TlsClientAdapterTest : public ::testing::Test {
   }
 
   static TestPki* pki;
-  Testing::LogCapture log;
+  Testing::LogCapture log_;
 };
 TestPki* TlsClientAdapterTest::pki = nullptr;
 
@@ -141,7 +141,7 @@ TEST_F(TlsClientAdapterTest, ConnectsOnceTheServerIsCheckedThenCarriesPlaintext)
   TlsTestServer server(Normal("hi"));
   Connection c(server.Port(), "localhost", "localhost");
   ASSERT_TRUE(c.handler->WaitFor("Connected"));
-  EXPECT_EQ(log.Count("TLS Handshake Complete"), 1);
+  EXPECT_EQ(log_.Count("TLS Handshake Complete"), 1);
 
   c.tcp->Tell(c.handler, Text("ping"));  // as the pump does: through the adapter
   EXPECT_EQ(server.WaitForReceived(4), "ping");
@@ -366,11 +366,11 @@ TEST_F(TlsClientAdapterTest, RejectsServersThatShouldNotBeTrusted) {
   };
   for (const ChainCase& c : cases) {
     SCOPED_TRACE(c.name);
-    log.Clear();
+    log_.Clear();
     EXPECT_THAT(Serve(c, "Closed"), ElementsAre("Error", "Disconnected", "Closed"));
-    EXPECT_EQ(log.Count("TLS Handshake Complete"), 0);
-    EXPECT_GE(log.CountErrors(c.reason), 1) << log.Text();
-    EXPECT_EQ(log.CountErrors("the path check refused") > 0, c.byPathCheck) << log.Text();
+    EXPECT_EQ(log_.Count("TLS Handshake Complete"), 0);
+    EXPECT_GE(log_.CountErrors(c.reason), 1) << log_.Text();
+    EXPECT_EQ(log_.CountErrors("the path check refused") > 0, c.byPathCheck) << log_.Text();
   }
 }
 
@@ -395,10 +395,10 @@ TEST_F(TlsClientAdapterTest, AcceptsWhatBothChecksAccept) {
   };
   for (const ChainCase& c : cases) {
     SCOPED_TRACE(c.name);
-    log.Clear();
+    log_.Clear();
     auto events = Serve(c, "Connected");
-    EXPECT_EQ(std::count(events.begin(), events.end(), "Connected"), 1) << log.Text();
-    EXPECT_EQ(log.CountErrors(), 0) << log.Text();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Connected"), 1) << log_.Text();
+    EXPECT_EQ(log_.CountErrors(), 0) << log_.Text();
   }
 }
 

@@ -50,6 +50,13 @@ Options:
   --heartbeat-s N         send idle API clients an unsolicited keep-alive answer every N seconds
                           (default 0: never)
   --server-time-ms N      fixed login server time (default: the clock)
+  --web-port N            serve the HTTPS web role (account service and content) on port N
+                          (0: any free port); always TLS, on the certificates made at start-up
+  --account-tokens FILE   with the web role: the account service's tokens, one per line as
+                          UID:TOKEN:IV (IV as 32 hex digits; '#' starts a comment)
+  --common-key-file FILE  with the web role: the Base64 text of the 32-byte key that encrypts
+                          the records
+  --content DIR           with the web role: serve the files below DIR by their path
   --help                  show this text
 
 At least one account is required. The server logs one line per connection and per sign-in;
@@ -237,6 +244,49 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// The whole text of a file, or a refusal.
+std::optional<std::string> ReadText(const std::string& path, std::string& refusal) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    refusal = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// UID:TOKEN:IV lines; the token is everything between the first and the last colon.
+std::string ReadTokensFile(const std::string& path, std::vector<Zuq::DevServer::WebToken>& out) {
+  std::string refusal;
+  std::optional<std::string> text = ReadText(path, refusal);
+  if (!text) return refusal;
+  int number = 0;
+  for (std::string_view line : Split(*text, '\n')) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::string origin = path + ":" + std::to_string(number) + ": ";
+    std::size_t first = line.find(':');
+    std::size_t last = line.rfind(':');
+    if (first == std::string_view::npos || first == last) return origin + "not UID:TOKEN:IV";
+    auto uid = ParseNumber<std::int64_t>(line.substr(0, first));
+    auto iv = ParseHex16(line.substr(last + 1));
+    std::string_view token = line.substr(first + 1, last - first - 1);
+    if (!uid || !iv || token.empty()) return origin + "not UID:TOKEN:IV";
+    for (char c : token) {
+      if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
+        return origin + "the token holds a blank or a character that is not printable ASCII";
+    }
+    out.push_back({*uid, std::string(token), *iv, std::nullopt});
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +362,29 @@ int main(int argc, char** argv) {
       auto t = v ? ParseNumber<std::int64_t>(*v) : std::nullopt;
       if (!t) return Fail("--server-time-ms takes a number");
       options.server_time_ms = *t;
+    } else if (a == "--web-port") {
+      auto p = port();
+      if (!p) return Fail("--web-port takes a port number");
+      options.web = true;
+      options.web_port = *p;
+    } else if (a == "--account-tokens") {
+      auto v = value();
+      if (!v) return Fail("--account-tokens takes a file");
+      if (std::string refusal = ReadTokensFile(*v, options.web_tokens); !refusal.empty())
+        return Fail(refusal);
+    } else if (a == "--common-key-file") {
+      auto v = value();
+      if (!v) return Fail("--common-key-file takes a file");
+      std::string refusal;
+      std::optional<std::string> text = ReadText(*v, refusal);
+      if (!text) return Fail(refusal);
+      auto key = Zuq::DevServer::web::FromBase64(*text);
+      if (!key || key->size() != 32) return Fail(*v + ": not the Base64 text of 32 bytes");
+      options.common_key = std::move(*key);
+    } else if (a == "--content") {
+      auto v = value();
+      if (!v) return Fail("--content takes a folder");
+      options.content_dir = *v;
     } else {
       return Fail("unknown option " + a);
     }
@@ -319,7 +392,11 @@ int main(int argc, char** argv) {
   if (given.empty()) return Fail("no account given (--account or --accounts)");
   if (std::string refusal = DuplicateRefusal(given); !refusal.empty()) return Fail(refusal);
   for (auto& g : given) options.accounts.push_back(std::move(g.account));
-  if (!options.root_pem_path.empty() && !options.login_tls) return Fail("--root-pem needs --tls");
+  if (!options.root_pem_path.empty() && !options.login_tls && !options.web)
+    return Fail("--root-pem needs --tls or --web-port");
+  if (!options.web &&
+      (!options.web_tokens.empty() || !options.common_key.empty() || !options.content_dir.empty()))
+    return Fail("--account-tokens, --common-key-file and --content need --web-port");
   if (!areas.empty()) {
     options.areas = areas;
     options.default_area = areas.front().id;
@@ -336,11 +413,13 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  const bool all_tls = options.login_tls;
   try {
     VenueServer server(std::move(options));
     std::cout << "venue-server: login " << server.host() << ":" << server.port(Role::Login)
-              << ", api " << server.port(Role::Api) << ", realtime " << server.port(Role::Realtime)
-              << (server.pki() ? " (TLS)" : "") << std::endl;
+              << ", api " << server.port(Role::Api) << ", realtime " << server.port(Role::Realtime);
+    if (server.port(Role::Web) != 0) std::cout << ", web " << server.port(Role::Web);
+    std::cout << (all_tls ? " (TLS)" : "") << std::endl;
     int signal = 0;
     sigwait(&stop_signals, &signal);
     std::cout << "venue-server: stopping on signal " << signal << std::endl;

@@ -174,6 +174,36 @@ TEST(VenueServerProgram, ServesASignInAndStopsOnSigterm) {
   EXPECT_EQ(server.Wait(), 0);
 }
 
+TEST(VenueServerProgram, ServesTheWebRoleFromItsFiles) {
+  auto dir = std::filesystem::temp_directory_path() / ("zuq-web-main-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "tokens") << "# uid:token:iv\n7:t:1:000102030405060708090a0b0c0d0e0f\n";
+  std::ofstream(dir / "key") << std::string(43, 'A') << "=\n";
+  std::ofstream(dir / "badkey") << "AAAA\n";
+  Account a = TestAccount(7);
+  std::string account = Hex16(a.guid) + ":" + Hex16(a.key) + ":7";
+  std::vector<std::string> web = {
+      "--login-port", "0", "--account",        account,
+      "--web-port",   "0", "--account-tokens", (dir / "tokens").string()};
+  web.insert(web.end(), {"--common-key-file", (dir / "key").string(), "--root-pem",
+                         (dir / "root.pem").string()});
+  {
+    Program server(web);
+    std::string banner = server.Line();
+    EXPECT_NE(banner.find(", web "), std::string::npos) << banner;
+    EXPECT_EQ(banner.find("(TLS)"), std::string::npos) << "the game roles stay plain";
+    EXPECT_TRUE(std::filesystem::exists(dir / "root.pem"));
+  }
+  Program badKey(
+      {"--account", account, "--web-port", "0", "--common-key-file", (dir / "badkey").string()});
+  EXPECT_NE(badKey.Line().find("not the Base64 text of 32 bytes"), std::string::npos);
+  EXPECT_EQ(badKey.Wait(), 2);
+  Program noWeb({"--account", account, "--content", dir.string()});
+  EXPECT_NE(noWeb.Line().find("need --web-port"), std::string::npos);
+  EXPECT_EQ(noWeb.Wait(), 2);
+  std::filesystem::remove_all(dir);
+}
+
 // Each bad accounts file is refused with status 2 and one line naming the place. /dev/zero is
 // read under a one-second processor limit: a reader without bounds would be killed by it.
 TEST(VenueServerProgram, RefusesBadAccountsFilesInOneLine) {

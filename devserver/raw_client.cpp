@@ -126,7 +126,7 @@ void RawClient::SendRequest(std::int16_t command, std::int64_t id, ByteView body
   SendMessage(RequestBytes(command, id, body));
 }
 
-bool RawClient::ReadSome(Millis timeout) {
+bool RawClient::ReadSome(Millis timeout, std::string* raw) {
   if (closed_) return false;
   if (!ssl_ || SSL_pending(ssl_) == 0) {
     pollfd p{fd_, POLLIN, 0};
@@ -140,8 +140,23 @@ bool RawClient::ReadSome(Millis timeout) {
     closed_ = true;
     return false;
   }
-  reader_.Feed(ByteView(buf, static_cast<std::size_t>(n)));
+  if (raw) {
+    raw->append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+  } else {
+    reader_.Feed(ByteView(buf, static_cast<std::size_t>(n)));
+  }
   return true;
+}
+
+std::string RawClient::ReceiveUntilClosed(Millis timeout) {
+  auto deadline = Clock::now() + timeout;
+  std::string out;
+  while (!closed_) {
+    auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    ReadSome(left, &out);
+  }
+  return out;
 }
 
 std::optional<Bytes> RawClient::Receive(Millis timeout) {

@@ -43,13 +43,15 @@ class RawClient {
                                       std::size_t skip = 0);
   // Reads without blocking whatever has arrived; returns the complete messages.
   std::vector<Bytes> Drain();
+  // Every byte until the server closes (or the deadline passes), unframed: for the HTTPS role.
+  std::string ReceiveUntilClosed(Millis timeout = Millis(5000));
   // True once the server has closed the connection (what it still sent is dropped).
   bool WaitClosed(Millis timeout = Millis(5000));
   bool closed() const { return closed_; }
   int fd() const { return fd_; }
 
  private:
-  bool ReadSome(Millis timeout);
+  bool ReadSome(Millis timeout, std::string* raw = nullptr);
 
   int fd_ = -1;
   SSL_CTX* ctx_ = nullptr;

@@ -13,6 +13,8 @@ const char* RoleName(Role role) {
       return "api";
     case Role::Realtime:
       return "realtime";
+    case Role::Web:
+      return "web";
   }
   return "?";
 }

@@ -19,7 +19,8 @@
 
 namespace Zuq::DevServer {
 
-enum class Role : std::uint8_t { Login, Api, Realtime };
+// Web is the HTTPS role of the account web service and the content host.
+enum class Role : std::uint8_t { Login, Api, Realtime, Web };
 const char* RoleName(Role role);
 
 enum class EventKind : std::uint8_t { Connected, Request, FrameError, Closed };

@@ -134,6 +134,8 @@ struct Connection {
   std::int64_t uid = 0;
   bool active = false;  // real time: greeted
   std::int16_t frame = 0;
+  std::string http_in;  // web: the request head as it arrives
+  bool web_answered = false;
 };
 
 struct Participant {
@@ -156,11 +158,11 @@ struct VenueServer::Impl {
     Role role;
   };
   std::vector<Listener> listeners;
-  std::array<std::uint16_t, 3> ports{};
+  std::array<std::uint16_t, 4> ports{};
   std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
   std::uint64_t next_connection = 1;
   std::map<std::pair<Role, std::int16_t>, std::deque<Reply>> scripts;
-  std::array<ConnectionFaults, 3> faults{};
+  std::array<ConnectionFaults, 4> faults{};
   struct Held {
     std::uint64_t connection;
     Bytes wire;
@@ -187,12 +189,14 @@ struct VenueServer::Impl {
         return options.api_tls;
       case Role::Realtime:
         return options.rt_tls;
+      case Role::Web:
+        return true;
     }
     return false;
   }
 
   void Start() {
-    if (options.login_tls || options.api_tls || options.rt_tls) {
+    if (options.login_tls || options.api_tls || options.rt_tls || options.web) {
       pki = std::make_unique<TestPki>(options.pki);
       if (!options.root_pem_path.empty()) pki->WriteRootPem(options.root_pem_path);
     }
@@ -204,6 +208,7 @@ struct VenueServer::Impl {
     const std::uint16_t wanted[] = {options.login_port, options.api_port, options.rt_port};
     for (Role role : {Role::Login, Role::Api, Role::Realtime})
       BindRole(role, wanted[RoleIndex(role)]);
+    if (options.web) BindRole(Role::Web, options.web_port);
     world.api_port = ports[RoleIndex(Role::Api)];
     world.rt_port = ports[RoleIndex(Role::Realtime)];
     auto now = Clock::now();
@@ -437,6 +442,7 @@ struct VenueServer::Impl {
       bool ok = c.tls->Receive(data, plain, cipher_out);
       AppendOut(c, cipher_out);
       if (!ok) return MarkDead(c, "TLS: " + c.tls->error());
+      if (c.role == Role::Web) return HandleWeb(c, plain);
       c.reader.Feed(plain);
     } else {
       c.reader.Feed(data);
@@ -490,6 +496,8 @@ struct VenueServer::Impl {
         if (command == kRtHello) return RtHello(c, id, body);
         if (position) return RtPosition(c, id, body);
         return;
+      case Role::Web:
+        return;  // web connections carry HTTP, never frames
     }
   }
 
@@ -567,6 +575,74 @@ struct VenueServer::Impl {
       c.close_when_flushed = true;
     }
     QueueWire(c, wire);
+  }
+
+  // ---- web ----
+
+  void HandleWeb(Connection& c, ByteView plain) {
+    if (c.web_answered) return;  // one request per connection
+    c.http_in.append(plain.begin(), plain.end());
+    web::RequestHead head;
+    web::HeadState state = web::ParseHead(c.http_in, head);
+    if (state == web::HeadState::Incomplete) return;
+    c.web_answered = true;
+    c.http_in.clear();
+    if (state == web::HeadState::Bad) {
+      Record(EventKind::FrameError, c, "malformed HTTP request");
+      return SendWeb(c, 400, "bad request", std::nullopt);
+    }
+    Record(EventKind::Request, c, head.target);
+    std::optional<std::string> token = web::FetchToken(head.path);
+    Log(c, head.method + " " + (token ? std::string("/api/fetch/...") : head.path));
+    std::optional<Reply> script = TakeScript(Role::Web, 0);
+    if (script && script->fault == Fault::NoAnswer) return SetReadingOf(c, false);
+    if (script && script->fault == Fault::Close) return MarkDead(c, "closed instead of answering");
+    auto [status, body] = WebAnswer(head, token);
+    if (script && script->status) status = *script->status;
+    if (script && script->body) body.assign(script->body->begin(), script->body->end());
+    SendWeb(c, status, body, script);
+  }
+
+  std::pair<int, std::string> WebAnswer(const web::RequestHead& head,
+                                        const std::optional<std::string>& token) {
+    if (head.method != "GET") return {405, "only GET"};
+    if (token) {
+      auto known = std::find_if(options.web_tokens.begin(), options.web_tokens.end(),
+                                [&](const WebToken& t) { return t.token == *token; });
+      if (known == options.web_tokens.end()) return {403, "denied"};
+      std::optional<std::string> record = known->record;
+      if (!record) {
+        auto account = std::find_if(world.accounts.begin(), world.accounts.end(),
+                                    [&](const Account& a) { return a.uid == known->uid; });
+        if (account != world.accounts.end()) record = web::AccountRecord(*account);
+      }
+      if (!record) return {500, "no record for this token"};
+      std::optional<std::string> answer = web::FetchAnswer(options.common_key, known->iv, *record);
+      if (!answer) return {500, "no common key"};
+      return {200, *answer};
+    }
+    if (auto document = options.documents.find(head.path); document != options.documents.end()) {
+      return {200, document->second};
+    }
+    if (std::optional<std::string> file = web::ContentFile(options.content_dir, head.path)) {
+      return {200, *file};
+    }
+    return {404, "not found"};
+  }
+
+  void SendWeb(Connection& c, int status, std::string_view body,
+               const std::optional<Reply>& script) {
+    std::string answer = web::Answer(status, body, "application/json");
+    Bytes wire(answer.begin(), answer.end());
+    auto delay = script ? script->delay : std::chrono::milliseconds(0);
+    if (delay.count() > 0) {
+      timers.emplace(Clock::now() + delay, [this, id = c.id, wire] {
+        if (auto* target = Find(id)) Deliver(*target, wire, Fault::CloseAfterAnswer);
+      });
+      Wake();
+    } else {
+      Deliver(c, wire, Fault::CloseAfterAnswer);
+    }
   }
 
   // ---- real time ----
@@ -893,6 +969,23 @@ void VenueServer::AddAccount(const Account& account) {
 void VenueServer::Script(Role role, std::int16_t command, Reply reply) {
   std::lock_guard lock(impl_->mutex);
   impl_->scripts[{role, command}].push_back(std::move(reply));
+}
+
+void VenueServer::AddWebToken(WebToken token) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.web_tokens.push_back(std::move(token));
+}
+
+void VenueServer::SetWebRecord(const std::string& token, std::string record) {
+  std::lock_guard lock(impl_->mutex);
+  for (WebToken& known : impl_->options.web_tokens) {
+    if (known.token == token) known.record = record;
+  }
+}
+
+void VenueServer::RegisterDocument(std::string path, std::string body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.documents.insert_or_assign(std::move(path), std::move(body));
 }
 
 void VenueServer::ClearScripts() {

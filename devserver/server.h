@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "devserver/pki.h"
 #include "devserver/recorder.h"
+#include "devserver/web.h"
 #include "devserver/wire.h"
 
 namespace Zuq::DevServer {
@@ -75,6 +77,16 @@ struct ServerOptions {
   int fixed_seat_screens = 3;             // screens per fixed-seat venue
 
   std::function<void(std::string_view)> log;  // one line per connection and sign-in
+
+  // The HTTPS role (Role::Web), always TLS on the server's certificates. Its requests are
+  // recorded with the target (path and query) in the record's note; log lines never carry a
+  // token.
+  bool web = false;
+  std::uint16_t web_port = 0;
+  std::vector<WebToken> web_tokens;              // the account service's tokens
+  Bytes common_key;                              // the 32-byte key records are encrypted with
+  std::map<std::string, std::string> documents;  // path -> body, answered 200
+  std::string content_dir;                       // files served by their path below it
 };
 
 // How a scripted reply misbehaves.
@@ -155,8 +167,14 @@ class VenueServer {
   ServerStats stats() const;
 
   void AddAccount(const Account& account);
+  void AddWebToken(WebToken token);
+  // The record answered for `token` in place of the one built from its account.
+  void SetWebRecord(const std::string& token, std::string record);
+  void RegisterDocument(std::string path, std::string body);
 
-  // Scripts the answer to the next request(s) of `command` on `role` (queued in order).
+  // Scripts the answer to the next request(s) of `command` on `role` (queued in order). On
+  // Role::Web the command is 0 and a script answers the next request of any path: `status` is
+  // the HTTP status, `body` the body; NoAnswer holds the connection silent, Close closes it.
   void Script(Role role, std::int16_t command, Reply reply);
   void ClearScripts();
   void SetConnectionFaults(Role role, ConnectionFaults faults);

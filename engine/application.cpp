@@ -1,5 +1,6 @@
 #include "engine/application.h"
 
+#include "engine/http/http_request.h"
 #include "engine/world.h"
 
 #ifndef ZUQ_APP_VERSION
@@ -49,7 +50,23 @@ bool IsDevelopment() {
 }  // namespace Build
 
 Application& Application::Of(World& world) {
-  return world.Statics<Application>();
+  Application& application = world.Statics<Application>();
+  application.world_ = &world;
+  return application;
+}
+
+void Application::PostDeepLink(const std::string& url) {
+  DeepLinkActivated.Raise(url);
+}
+
+void Application::OpenUrl(const std::string& url) {
+  openedUrls_.push_back(url);
+  if (world_) world_->Log().Info("Opening a page of " + UrlHost(url) + " in the browser");
+}
+
+void Application::Quit() {
+  if (world_ && !quitRequested_) world_->Log().Info("Quit requested");
+  quitRequested_ = true;
 }
 
 }  // namespace Zuq::Engine

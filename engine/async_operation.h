@@ -22,6 +22,8 @@ class AsyncOperation {
   // Why it failed; empty while running and after success.
   const std::string& Error() const { return state_->error; }
   float Progress() const { return state_->done ? 1.0f : state_->progress; }
+  // Whether both handles are of one operation.
+  bool SameAs(const AsyncOperation& other) const { return state_ == other.state_; }
 
   // Producer side.
   void Succeed(T result) {

@@ -1,16 +1,12 @@
 #include "engine/preferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/atomic_file.h"
 #include "engine/log.h"
 
 namespace Zuq::Engine {
@@ -37,60 +33,8 @@ std::optional<std::string> JsonFilePreferenceStore::Read() {
   return text.str();
 }
 
-namespace {
-
-std::string Errno(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool JsonFilePreferenceStore::Write(const std::string& document, std::string& error) {
-  std::filesystem::path temp = path_;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = Errno("cannot create the temporary file");
-    return false;
-  }
-  bool ok = WriteAll(fd, document) && ::fsync(fd) == 0;
-  if (!ok) error = Errno("cannot write the temporary file");
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = Errno("cannot close the temporary file");
-  }
-  if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    error = Errno("cannot replace the file");
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  std::filesystem::path dir = path_.parent_path();
-  if (dir.empty()) dir = ".";
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  return ReplaceFileAtomically(path_, document, 0600, error);
 }
 
 Preferences::Preferences(std::unique_ptr<IPreferenceStore> store, EngineLog& log)

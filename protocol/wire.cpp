@@ -34,16 +34,6 @@ DecodeError::DecodeError(std::string reason, std::size_t offset)
 
 namespace Wire {
 
-void Writer::Count(std::int64_t v) {
-  std::array<std::uint8_t, IO::VLong::MaxBytes> bytes{};
-  const std::size_t n = IO::VLong::Encode(v, bytes);
-  Append(std::span<const std::uint8_t>(bytes.data(), n));
-}
-
-void Writer::Append(const IO::ByteString& bytes) {
-  for (const auto& part : bytes.Parts()) Append(part.View());
-}
-
 std::string_view FieldName(std::string_view names, std::size_t i) {
   for (; i > 0; --i) {
     const auto comma = names.find(',');

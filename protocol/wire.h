@@ -65,6 +65,7 @@
 
 #include "comm/byte_string.h"
 #include "comm/byte_string_reader.h"
+#include "comm/byte_writer.h"
 #include "comm/errors.h"
 #include "comm/string_n.h"
 #include "comm/vlong.h"
@@ -116,38 +117,9 @@ class DecodeError : public WireError {
 
 namespace Wire {
 
-// Collects one message body in one buffer, so the body becomes one slice with a single
-// allocation instead of one small rope per field.
-class Writer {
- public:
-  Writer() { bytes_.reserve(64); }
-
-  void Byte(std::uint8_t v) { bytes_.push_back(v); }
-  void Short(std::int16_t v) { Little(static_cast<std::uint16_t>(v)); }
-  void Int(std::int32_t v) { Little(static_cast<std::uint32_t>(v)); }
-  void Long(std::int64_t v) { Little(static_cast<std::uint64_t>(v)); }
-  void Float(float v) { Little(std::bit_cast<std::uint32_t>(v)); }
-  // A VLong, the form of every count and length.
-  void Count(std::int64_t v);
-  void Append(std::span<const std::uint8_t> bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-  }
-  void Append(const IO::ByteString& bytes);
-
-  std::size_t Size() const { return bytes_.size(); }
-  IO::ByteString Take() && { return IO::ByteString(std::move(bytes_)); }
-
- private:
-  template <class U>
-  void Little(U v) {
-    for (std::size_t i = 0; i < sizeof(U); ++i) {
-      bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-  }
-
-  std::vector<std::uint8_t> bytes_;
-};
-
+// Message bodies are written by the one writer of wire bytes, into one buffer: one slice with a
+// single allocation instead of one small rope per field.
+using Writer = IO::ByteWriter;
 using Reader = IO::ByteStringReader;
 
 // Field list proxies: how a member is put on the wire when its type does not say it alone.

@@ -50,7 +50,8 @@ std::vector<std::pair<std::string, std::string>> Extensions(const CertificateReq
     list.emplace_back("subjectAltName", request.subjectAltNames);
   }
   for (const auto& [name, value] : request.extensions) {
-    auto held = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.first == name; });
+    auto held =
+        std::find_if(list.begin(), list.end(), [&key = name](auto& e) { return e.first == key; });
     if (held != list.end()) {
       held->second = value;
     } else {

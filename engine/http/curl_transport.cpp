@@ -67,10 +67,13 @@ std::size_t CurlTransport::Write(char* data, std::size_t size, std::size_t count
   return bytes;
 }
 
-void CurlTransport::Begin(std::uint64_t id, const std::string& url) {
+void CurlTransport::Begin(std::uint64_t id, const std::string& url,
+                          const HttpRequestLimits& limits) {
   auto transfer = std::make_unique<Transfer>();
   transfer->url = url;
-  transfer->cap = options_.bodyCap;
+  transfer->cap = limits.bodyCap.value_or(options_.bodyCap);
+  int redirectLimit = limits.redirectLimit.value_or(options_.redirectLimit);
+  std::chrono::milliseconds totalTimeout = limits.totalTimeout.value_or(options_.totalTimeout);
   CURL* easy = curl_easy_init();
   if (!easy) throw std::runtime_error("libcurl: cannot make an easy handle");
   transfer->easy = easy;
@@ -78,15 +81,15 @@ void CurlTransport::Begin(std::uint64_t id, const std::string& url) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.redirectLimit));
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, redirectLimit > 0 ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(redirectLimit));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(options_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.bodyCap));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->cap));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransport::Write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());

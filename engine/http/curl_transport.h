@@ -23,7 +23,7 @@ class CurlTransport final : public IHttpTransport {
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  void Begin(std::uint64_t id, const std::string& url) override;
+  void Begin(std::uint64_t id, const std::string& url, const HttpRequestLimits& limits) override;
   void Cancel(std::uint64_t id) override;
   void Poll(const Finished& finished) override;
 

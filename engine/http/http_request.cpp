@@ -114,7 +114,7 @@ HttpRequest HttpRequest::Get(std::string url) {
   return Get(World::Current(), std::move(url));
 }
 
-HttpRequest HttpRequest::Get(World& world, std::string url) {
+HttpRequest HttpRequest::Get(World& world, std::string url, const HttpRequestLimits& limits) {
   Http& http = Http::Of(world);
   HttpRequest request;
   request.state_ = std::make_shared<detail::HttpRequestState>();
@@ -122,7 +122,7 @@ HttpRequest HttpRequest::Get(World& world, std::string url) {
   request.state_->url = std::move(url);
   request.state_->core = http.core_;
   http.core_->inFlight.emplace(request.state_->id, request.state_);
-  http.core_->transport->Begin(request.state_->id, request.state_->url);
+  http.core_->transport->Begin(request.state_->id, request.state_->url, limits);
   return request;
 }
 

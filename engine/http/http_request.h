@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,13 +42,21 @@ struct HttpOptions {
   int redirectLimit = 5;
 };
 
+// Limits of one request, in place of the world's where set (a request that carries a token in
+// its path follows no redirect, say).
+struct HttpRequestLimits {
+  std::optional<int> redirectLimit;
+  std::optional<std::size_t> bodyCap;
+  std::optional<std::chrono::milliseconds> totalTimeout;
+};
+
 // Where transfers run. Begin and Cancel never block; Poll advances every transfer without
 // blocking and reports each one that finished (never a cancelled one).
 class IHttpTransport {
  public:
   using Finished = std::function<void(std::uint64_t id, HttpResult result)>;
   virtual ~IHttpTransport() = default;
-  virtual void Begin(std::uint64_t id, const std::string& url) = 0;
+  virtual void Begin(std::uint64_t id, const std::string& url, const HttpRequestLimits& limits) = 0;
   virtual void Cancel(std::uint64_t id) = 0;
   virtual void Poll(const Finished& finished) = 0;
 };
@@ -87,7 +96,7 @@ class HttpRequest {
  public:
   // Starts a GET on the current world's service (World::Current()).
   static HttpRequest Get(std::string url);
-  static HttpRequest Get(World& world, std::string url);
+  static HttpRequest Get(World& world, std::string url, const HttpRequestLimits& limits = {});
 
   HttpRequest() = default;
   HttpRequest(HttpRequest&&) noexcept = default;

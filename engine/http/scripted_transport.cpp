@@ -8,7 +8,7 @@ void ScriptedTransport::Script(std::string url, HttpResult result, int afterFram
   scripts_[std::move(url)] = Scripted{std::move(result), std::max(afterFrames, 1)};
 }
 
-void ScriptedTransport::Begin(std::uint64_t id, const std::string& url) {
+void ScriptedTransport::Begin(std::uint64_t id, const std::string& url, const HttpRequestLimits&) {
   requests_.push_back(url);
   auto it = scripts_.find(url);
   if (it == scripts_.end()) {

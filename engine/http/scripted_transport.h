@@ -18,7 +18,7 @@ class ScriptedTransport final : public IHttpTransport {
   // Later requests of `url` finish with `result` in their `afterFrames`-th poll (at least 1).
   void Script(std::string url, HttpResult result, int afterFrames = 1);
 
-  void Begin(std::uint64_t id, const std::string& url) override;
+  void Begin(std::uint64_t id, const std::string& url, const HttpRequestLimits& limits) override;
   void Cancel(std::uint64_t id) override;
   void Poll(const Finished& finished) override;
 

@@ -19,39 +19,39 @@ using ::testing::IsEmpty;
 
 class LocalizationTest : public ::testing::Test {
  protected:
-  LocalizationTest() : localization(Localization::Of(world)) {
-    localization.AddLocale({"en", "English"});
-    localization.AddLocale({"ja", "Japanese"});
-    localization.AddTable("en", "UI", {{"Hello", "Hello {0}"}, {"Two", "{0} and {1}"}});
-    localization.AddTable("ja", "UI", {{"Hello", "やあ {0}"}});
-    localization.SelectLocale("en");
+  LocalizationTest() : localization_(Localization::Of(world_)) {
+    localization_.AddLocale({"en", "English"});
+    localization_.AddLocale({"ja", "Japanese"});
+    localization_.AddTable("en", "UI", {{"Hello", "Hello {0}"}, {"Two", "{0} and {1}"}});
+    localization_.AddTable("ja", "UI", {{"Hello", "やあ {0}"}});
+    localization_.SelectLocale("en");
   }
-  World world;
-  Localization& localization;
+  World world_;
+  Localization& localization_;
 };
 
 TEST_F(LocalizationTest, AStringResolvesInTheFrameAfterItsSubscriptionAndAfterALocaleChange) {
   LocalizedString hello("UI", "Hello");
   hello.SetArguments({"Mika"});
   std::vector<std::string> texts;
-  hello.Subscribe(world, [&](const std::string& text) { texts.push_back(text); });
+  hello.Subscribe(world_, [&](const std::string& text) { texts.push_back(text); });
   EXPECT_THAT(texts, IsEmpty()) << "nothing in the subscribing frame";
-  world.Step();
+  world_.Step();
   EXPECT_THAT(texts, ElementsAre("Hello Mika"));
-  world.Step();
+  world_.Step();
   EXPECT_THAT(texts, ElementsAre("Hello Mika")) << "no change, no event";
 
   std::vector<std::string> changes;
-  localization.SelectedLocaleChanged().Add(
+  localization_.SelectedLocaleChanged().Add(
       [&](const Locale* locale) { changes.push_back(locale ? locale->code : "none"); });
-  EXPECT_TRUE(localization.SelectLocale("ja"));
+  EXPECT_TRUE(localization_.SelectLocale("ja"));
   EXPECT_THAT(changes, ElementsAre("ja"));
   EXPECT_EQ(texts.size(), 1u);
-  world.Step();
+  world_.Step();
   EXPECT_THAT(texts, ElementsAre("Hello Mika", "やあ Mika"));
 
-  EXPECT_FALSE(localization.SelectLocale("fr"));
-  EXPECT_EQ(localization.SelectedLocale()->code, "ja");
+  EXPECT_FALSE(localization_.SelectLocale("fr"));
+  EXPECT_EQ(localization_.SelectedLocale()->code, "ja");
 }
 
 TEST_F(LocalizationTest, AMissingEntryIsEmptyWithOneWarningAndAMissingArgumentStays) {
@@ -59,12 +59,12 @@ TEST_F(LocalizationTest, AMissingEntryIsEmptyWithOneWarningAndAMissingArgumentSt
   LocalizedString two("UI", "Two");
   two.SetArguments({"one"});
   std::vector<std::string> texts;
-  missing.Subscribe(world, [&](const std::string& text) { texts.push_back("[" + text + "]"); });
-  two.Subscribe(world, [&](const std::string& text) { texts.push_back(text); });
-  world.StepFrames(2);
+  missing.Subscribe(world_, [&](const std::string& text) { texts.push_back("[" + text + "]"); });
+  two.Subscribe(world_, [&](const std::string& text) { texts.push_back(text); });
+  world_.StepFrames(2);
   EXPECT_THAT(texts, ElementsAre("[]", "one and {1}"));
-  EXPECT_EQ(world.Log().Count(LogLevel::Warning), 1u);
-  EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "no entry \"Nope\" in string table \"UI\""));
+  EXPECT_EQ(world_.Log().Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(world_.Log().Contains(LogLevel::Warning, "no entry \"Nope\" in string table \"UI\""));
 }
 
 TEST_F(LocalizationTest, SharedArgumentsShowAtTheNextResolution) {
@@ -72,14 +72,14 @@ TEST_F(LocalizationTest, SharedArgumentsShowAtTheNextResolution) {
   auto shared = std::make_shared<std::vector<FormatArgument>>(1, "Aki");
   hello.ShareArguments(shared);
   std::string last;
-  hello.Subscribe(world, [&](const std::string& text) { last = text; });
-  world.Step();
+  hello.Subscribe(world_, [&](const std::string& text) { last = text; });
+  world_.Step();
   EXPECT_EQ(last, "Hello Aki");
   (*shared)[0] = "Rin";
   hello.RefreshString();
-  world.Step();
+  world_.Step();
   EXPECT_EQ(last, "Hello Rin");
-  EXPECT_EQ(hello.GetLocalizedString(world), "Hello Rin");
+  EXPECT_EQ(hello.GetLocalizedString(world_), "Hello Rin");
 }
 
 class FixedSelector : public ILocaleSelector {
@@ -144,22 +144,22 @@ TEST(SystemLanguage, CodesOfTheListedLanguages) {
 }
 
 TEST_F(LocalizationTest, TheEventComponentRaisesWhileEnabled) {
-  SceneObject& object = world.CreateObject("Label");
+  SceneObject& object = world_.CreateObject("Label");
   auto& event = object.AddComponent<LocalizeStringEvent>();
   std::vector<std::string> texts;
   event.OnUpdateString().Add([&](const std::string& text) { texts.push_back(text); });
   LocalizedString hello("UI", "Hello");
   hello.SetArguments({"Mika"});
   event.SetStringReference(hello);
-  world.Step();
+  world_.Step();
   EXPECT_THAT(texts, ElementsAre("Hello Mika"));
   event.SetEnabled(false);
   EXPECT_EQ(hello.ListenerCount(), 0u);
-  localization.SelectLocale("ja");
-  world.Step();
+  localization_.SelectLocale("ja");
+  world_.Step();
   EXPECT_EQ(texts.size(), 1u);
   event.SetEnabled(true);
-  world.Step();
+  world_.Step();
   EXPECT_THAT(texts, ElementsAre("Hello Mika", "やあ Mika"));
 }
 

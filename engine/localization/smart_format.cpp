@@ -29,8 +29,8 @@ std::string Apply(const FormatArgument& argument, std::string_view specifier) {
       return argument.ToText();
     }
   }
-  const auto* integer = std::get_if<std::int64_t>(&argument.value());
-  const auto* real = std::get_if<double>(&argument.value());
+  const auto* integer = std::get_if<std::int64_t>(&argument.Held());
+  const auto* real = std::get_if<double>(&argument.Held());
   switch (kind) {
     case 'D':
     case 'd': {

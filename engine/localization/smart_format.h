@@ -32,7 +32,8 @@ class FormatArgument {
   FormatArgument(std::string v) : value_(std::move(v)) {}
   FormatArgument(std::string_view v) : value_(std::string(v)) {}
 
-  const Value& value() const { return value_; }
+  // The value held: none, an integer, a real or a text.
+  const Value& Held() const { return value_; }
   bool IsNone() const { return std::holds_alternative<std::monostate>(value_); }
   // The plain text of the argument ("" for none).
   std::string ToText() const;

@@ -138,7 +138,7 @@ ColliderShape CharacterController::LocalShape() const {
 }
 
 CollisionFlags CharacterController::Move(Vec3 delta) {
-  PhysicsWorld* physics = this->physics();
+  PhysicsWorld* physics = Physics();
   if (!physics) return CollisionFlags::None;
   if (!Finite(delta) || !WorldShape().IsFinite()) {
     if (!warnedNonFinite_) {
@@ -206,7 +206,7 @@ CollisionFlags CharacterController::Move(Vec3 delta) {
 }
 
 std::optional<RaycastHit> CharacterController::Sweep(Vec3 direction, float distance) const {
-  PhysicsWorld* physics = this->physics();
+  PhysicsWorld* physics = Physics();
   Vec3 unit = direction.Normalized();
   if (!physics || !Finite(unit) || unit == Vec3{} || !(distance > 0)) return std::nullopt;
   physics->SyncTransforms();

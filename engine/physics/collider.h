@@ -63,7 +63,7 @@ class Collider : public Component {
   // A change while registered takes the collider out and puts it back as the other kind.
   void SetIsTrigger(bool isTrigger);
   // The physics it is registered in, or nullptr.
-  PhysicsWorld* physics() const { return physics_; }
+  PhysicsWorld* Physics() const { return physics_; }
 
   void OnEnabled() override;
   void OnDisabled() override;

@@ -15,6 +15,8 @@ class Text : public Graphic {
  public:
   float fontSize = 20;
 
+  // Lower case: a member named Text would be the constructor.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   const std::string& text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
 

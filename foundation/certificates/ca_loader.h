@@ -27,9 +27,12 @@ class CALoader {
   // Adds every built-in certificate that the store does not hold yet; calling it again adds
   // nothing (and parses nothing). A certificate that fails is logged and the others are still
   // added.
+  // (`load` keeps the loader's own lower-case name.)
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static void load();
   // The same for the given texts (the built-in ones, for `load`); a failure is logged with the
   // text's index.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static void load(std::span<const std::string_view> texts);
 
   // Decodes one Base64 DER text into a certificate; raises Zuq::Comm::CertificateError.

@@ -18,19 +18,19 @@ using Level = ScreenManager::QualityLevel;
 
 class ScreenManagerTest : public ::testing::Test {
  protected:
-  ScreenManager& Make() { return world.CreateObject("Screen").AddComponent<ScreenManager>(); }
-  Zuq::Engine::World world;
-  Zuq::Engine::QualitySettings& quality = Zuq::Engine::QualitySettings::Of(world);
+  ScreenManager& Make() { return world_.CreateObject("Screen").AddComponent<ScreenManager>(); }
+  Zuq::Engine::World world_;
+  Zuq::Engine::QualitySettings& quality_ = Zuq::Engine::QualitySettings::Of(world_);
 };
 
 TEST_F(ScreenManagerTest, QualityFollowsTheEngineLevelsByName) {
-  quality.SetQualityLevel(0);
+  quality_.SetQualityLevel(0);
   ScreenManager& screen = Make();
   std::vector<Level> seen;
   screen.AddOnQualityLevelChanged(nullptr, [&](Level l) { seen.push_back(l); });
   screen.Quality(Level::Medium);
   screen.Quality(Level::Medium);
-  EXPECT_EQ(quality.Current(), 1);
+  EXPECT_EQ(quality_.Current(), 1);
   EXPECT_THAT(seen, ElementsAre(Level::Low, Level::Medium));  // at once, then one change
   EXPECT_FLOAT_EQ(screen.WebViewResolutionScale(), 1.0f);
   screen.Quality(Level::High);
@@ -40,20 +40,20 @@ TEST_F(ScreenManagerTest, QualityFollowsTheEngineLevelsByName) {
 }
 
 TEST_F(ScreenManagerTest, WithoutALevelOfThatNameIndexZeroIsUsed) {
-  quality.SetNames({"Fast", "High"});
-  quality.SetQualityLevel(1);
+  quality_.SetNames({"Fast", "High"});
+  quality_.SetQualityLevel(1);
   ScreenManager& screen = Make();
   screen.Quality(Level::Medium);
-  EXPECT_EQ(quality.Current(), 0);
+  EXPECT_EQ(quality_.Current(), 0);
   EXPECT_EQ(screen.Quality(), Level::High);  // "Fast" is none of the three
 }
 
 TEST_F(ScreenManagerTest, AnUnknownLevelAtWakeIsWarned) {
-  quality.SetNames({"Ultra"});
-  quality.SetQualityLevel(0);
+  quality_.SetNames({"Ultra"});
+  quality_.SetQualityLevel(0);
   Make();
-  EXPECT_TRUE(world.Log().Contains(Zuq::Engine::LogLevel::Warning,
-                                   "未知のクオリティレベルが指定されています: Ultra"));
+  EXPECT_TRUE(world_.Log().Contains(Zuq::Engine::LogLevel::Warning,
+                                    "未知のクオリティレベルが指定されています: Ultra"));
 }
 
 TEST_F(ScreenManagerTest, PhotoModeListenersGetTheFlagAtOnceAndOnEverySet) {
@@ -66,17 +66,17 @@ TEST_F(ScreenManagerTest, PhotoModeListenersGetTheFlagAtOnceAndOnEverySet) {
 }
 
 TEST_F(ScreenManagerTest, TheStoredFrameRateIsTheTargetAtWakeAndIsSaved) {
-  world.Prefs().SetInt("FrameRate", 45);
+  world_.Prefs().SetInt("FrameRate", 45);
   ScreenManager& screen = Make();
-  EXPECT_EQ(world.TargetFrameRate(), 45);
+  EXPECT_EQ(world_.TargetFrameRate(), 45);
   screen.FrameRate(30);
   screen.SaveSettings();
-  EXPECT_EQ(world.Prefs().GetInt("FrameRate"), 30);
+  EXPECT_EQ(world_.Prefs().GetInt("FrameRate"), 30);
 }
 
 TEST_F(ScreenManagerTest, WindowSizeAndFullScreen) {
   ScreenManager& screen = Make();
-  auto& display = Zuq::Engine::Screen::Of(world);
+  auto& display = Zuq::Engine::Screen::Of(world_);
   screen.IsExclusiveFullScreen(false);
   EXPECT_EQ(display.Mode(), Zuq::Engine::FullScreenMode::Windowed);
   display.SetMode(Zuq::Engine::FullScreenMode::FullScreenWindow);

@@ -70,16 +70,16 @@ class ApplierTest : public ::testing::Test {
  protected:
   GeneralSettingsHolder& Holder() {
     return Testing::AddConfigured<GeneralSettingsHolder>(
-        world, "Holder", [](GeneralSettingsHolder& h) { h.id = "MainSettings"; });
+        world_, "Holder", [](GeneralSettingsHolder& h) { h.id = "MainSettings"; });
   }
   template <class A>
   A& Applier(std::string key, std::string holder = "MainSettings") {
-    auto& a = world.CreateObject("Applier").AddComponent<A>();
+    auto& a = world_.CreateObject("Applier").AddComponent<A>();
     a.settingsHolderId = std::move(holder);
     a.key = std::move(key);
     return a;
   }
-  Zuq::Engine::World world;
+  Zuq::Engine::World world_;
 };
 
 TEST_F(ApplierTest, EachApplierReadsOnlyItsOwnMap) {
@@ -106,7 +106,7 @@ TEST_F(ApplierTest, EachApplierReadsOnlyItsOwnMap) {
   fOfFloat.onUpdate.Add([&](float v) { seen.push_back("f " + std::to_string(v)); });
   iOfFloat.onUpdate.Add([&](std::int32_t v) { seen.push_back("iF " + std::to_string(v)); });
   s.onUpdate.Add([&](const std::string& v) { seen.push_back("s " + v); });
-  world.Step();
+  world_.Step();
   EXPECT_THAT(seen, ElementsAre("b 1", "missing 0", "i 2", "l 4294967298", "d -1.000000",
                                 "f 2.000000", "iF -1", "s x"));
 }
@@ -120,7 +120,7 @@ TEST_F(ApplierTest, SetReRaisesEverySubscriberAndAMissingHolderGivesTheDefaultOn
   a.onUpdate.Add([&](bool v) { seen.push_back("a " + std::to_string(v)); });
   lonely.onUpdate.Add([&](bool v) { seen.push_back("lonely " + std::to_string(v)); });
   std::vector<bool> whole;
-  world.Step();
+  world_.Step();
   holder.AddOnGeneralSettingsUpdate(
       nullptr, [&](const GeneralSettings& s) { whole.push_back(s.HasLong("n")); });
   holder.JsonChangeHandler(R"({"n": 1})");

@@ -181,6 +181,22 @@ bool StartsWithHttps(std::string_view url) {
 
 }  // namespace
 
+bool HostSettings::IsAccountHostUrl(std::string_view url) const {
+  std::string_view host = HostOf(url);
+  if (host.empty()) return false;
+  const OverridableSettings& o = Current().overridableSettings;
+  // An account host may carry a port ("127.0.0.1:8443"); hosts are compared without it.
+  auto same = [host](const std::string& accountHost) {
+    return !accountHost.empty() && HostOf("h://" + accountHost) == host;
+  };
+  return same(o.accountServerHostApi) || same(o.accountServerHostBrowser) ||
+         same(o.accountServerHostWebView);
+}
+
+bool HostSettings::IsAccountPage(std::string_view url) const {
+  return StartsWithHttps(url) && IsAccountHostUrl(url);
+}
+
 std::optional<std::string> HostSettings::ReplacePlaceHolder(std::optional<std::string> text) const {
   if (!text) return std::nullopt;
   std::string s = std::move(*text);
@@ -196,15 +212,7 @@ std::optional<std::string> HostSettings::ReplacePlaceHolder(std::optional<std::s
     // The token goes only to the account server, never to a host a template or an override
     // names otherwise.
     std::string token;
-    std::string_view host = HostOf(s);
-    // An account host may carry a port ("127.0.0.1:8443"); hosts are compared without it.
-    auto same = [host](const std::string& accountHost) {
-      return !accountHost.empty() && HostOf("h://" + accountHost) == host;
-    };
-    bool toAccount =
-        !host.empty() && (same(o.accountServerHostApi) || same(o.accountServerHostBrowser) ||
-                          same(o.accountServerHostWebView));
-    if (toAccount) {
+    if (IsAccountHostUrl(s)) {
       if (auto* source = FindHook<IConnectionSource>(world())) {
         token = FormEncode(source->KavuToken().value_or(""));
       }

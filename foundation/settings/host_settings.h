@@ -121,6 +121,12 @@ class HostSettings : public SingletonAsset<HostSettings> {
   // passes) is one of the account hosts; elsewhere it becomes empty. None stays none.
   std::optional<std::string> ReplacePlaceHolder(std::optional<std::string> text) const;
 
+  // Whether the URL's host (without user and port) is one of the current profile's account
+  // hosts.
+  bool IsAccountHostUrl(std::string_view url) const;
+  // An https page of an account host: the only pages whose messages may carry an account token.
+  bool IsAccountPage(std::string_view url) const;
+
   // Fetches the current profile's override document for the running platform and, when it is
   // complete and allowed, puts it in place of the profile's server part. Logs one line of what
   // happened; never logs the filled URL.

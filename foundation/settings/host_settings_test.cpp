@@ -21,25 +21,25 @@ using Zuq::Engine::LogLevel;
 class HostSettingsTest : public ::testing::Test {
  protected:
   HostSettingsTest() {
-    auto& app = Zuq::Engine::Application::Of(world);
+    auto& app = Zuq::Engine::Application::Of(world_);
     app.version = "1.2.3";
     app.platform = Zuq::Engine::RuntimePlatform::Android;
-    auto& l10n = Zuq::Engine::Localization::Of(world);
+    auto& l10n = Zuq::Engine::Localization::Of(world_);
     l10n.AddLocale({"en", "English"});
     l10n.AddLocale({"ja", "Japanese"});
     l10n.AddLocale({"fr", "French"});
     l10n.SelectLocale("ja");
   }
   HostSettings& Load(const json& extra = json::object()) {
-    return world.LoadSettingsAsset<HostSettings>("HostSettings", Testing::HostDocument(extra));
+    return world_.LoadSettingsAsset<HostSettings>("HostSettings", Testing::HostDocument(extra));
   }
   Testing::FakeConnectionSource& SignIn(std::string token) {
     auto& source =
-        world.CreateObject("ConnectionManager").AddComponent<Testing::FakeConnectionSource>();
+        world_.CreateObject("ConnectionManager").AddComponent<Testing::FakeConnectionSource>();
     source.token = std::move(token);
     return source;
   }
-  Zuq::Engine::World world;
+  Zuq::Engine::World world_;
 };
 
 TEST_F(HostSettingsTest, PlaceholdersAreFilledAndTheTokenGoesOnlyToAccountHosts) {
@@ -63,7 +63,7 @@ TEST_F(HostSettingsTest, WithoutASignedInUserTheTokenIsEmpty) {
   HostSettings& hosts = Load();
   EXPECT_EQ(hosts.ReplacePlaceHolder("https://{account_api_host}/?t={kavu_token}"),
             "https://acc.test/?t=");
-  world.CreateObject("ConnectionManager").AddComponent<Testing::FakeConnectionSource>();
+  world_.CreateObject("ConnectionManager").AddComponent<Testing::FakeConnectionSource>();
   EXPECT_EQ(hosts.ReplacePlaceHolder("https://{account_api_host}/?t={kavu_token}"),
             "https://acc.test/?t=");
 }
@@ -83,7 +83,7 @@ TEST_F(HostSettingsTest, PagesFollowTheLanguageWithEntryZeroAsFallback) {
          {"android", {{{"language", "ja"}, {"url", "https://store.test/android-{language}"}}}}}}});
   EXPECT_EQ(hosts.TermsOfServiceUrl(), "https://res.test/terms-ja");
   EXPECT_EQ(hosts.DownloadUrl(), "https://store.test/android-ja");
-  Zuq::Engine::Localization::Of(world).SelectLocale("fr");
+  Zuq::Engine::Localization::Of(world_).SelectLocale("fr");
   EXPECT_EQ(hosts.TermsOfServiceUrl(), "https://res.test/terms-en");
   EXPECT_EQ(hosts.LicenseUrl(), std::nullopt);  // no list at all
 }
@@ -99,7 +99,7 @@ TEST_F(HostSettingsTest, IndexedUrlsTakeTheLaterOfTwoIds) {
 }
 
 TEST_F(HostSettingsTest, TheShippedSettingsFileIsTheDevelopmentServerWithoutOverride) {
-  HostSettings& hosts = HostSettings::LoadFile(world, ZUQ_HOST_SETTINGS_FILE);
+  HostSettings& hosts = HostSettings::LoadFile(world_, ZUQ_HOST_SETTINGS_FILE);
   EXPECT_EQ(hosts.LoginHost().address, "127.0.0.1");
   EXPECT_EQ(hosts.LoginHost().port, 12340);
   EXPECT_TRUE(hosts.Current().hostSettingsUrl.OfCurrentPlatform().empty());
@@ -110,8 +110,8 @@ class OverrideTest : public HostSettingsTest {
   static constexpr const char* kUrl = "https://conf.test/hosts.json";
   OverrideTest() {
     auto owned = std::make_unique<Zuq::Engine::ScriptedTransport>();
-    transport = owned.get();
-    Zuq::Engine::Http::Install(world, std::move(owned));
+    transport_ = owned.get();
+    Zuq::Engine::Http::Install(world_, std::move(owned));
   }
   HostSettings& LoadWithOverride(std::string url = kUrl) {
     return Load(
@@ -122,9 +122,9 @@ class OverrideTest : public HostSettingsTest {
          {"overrideAllowedHosts", {"acc2.test", "game2.test", "res2.test"}}});
   }
   void Run(HostSettings& hosts) {
-    auto& host = world.CreateObject("Runner").AddComponent<Testing::RoutineHost>();
+    auto& host = world_.CreateObject("Runner").AddComponent<Testing::RoutineHost>();
     host.StartRoutine(hosts.TryOverrideRoutine());
-    world.StepFrames(3);
+    world_.StepFrames(3);
   }
   static json Document() {
     return {{"accountServerHostApi", "acc2.test"},
@@ -134,14 +134,14 @@ class OverrideTest : public HostSettingsTest {
             {"resourceHost", "res2.test"},
             {"somethingElse", 1}};
   }
-  Zuq::Engine::ScriptedTransport* transport;
+  Zuq::Engine::ScriptedTransport* transport_;
 };
 
 TEST_F(OverrideTest, AnAllowedCompleteDocumentReplacesTheServerPart) {
   HostSettings& hosts = LoadWithOverride();
-  transport->Script(kUrl, {HttpOutcome::Success, 200, Document().dump(), {}});
+  transport_->Script(kUrl, {HttpOutcome::Success, 200, Document().dump(), {}});
   Run(hosts);
-  EXPECT_TRUE(world.Log().Contains(LogLevel::Info, "接続先を代替しました"));
+  EXPECT_TRUE(world_.Log().Contains(LogLevel::Info, "接続先を代替しました"));
   EXPECT_EQ(hosts.ApiHost(), "acc2.test");
   EXPECT_EQ(hosts.LoginHost().address, "game2.test");
   EXPECT_EQ(hosts.LoginHost().port, 443);
@@ -167,18 +167,18 @@ TEST_F(OverrideTest, AnIncompleteOrUnsafeDocumentKeepsTheBuiltInProfile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    world.Log().Clear();
-    for (HostSettings* old : world.FindSettingsAssets<HostSettings>())
-      world.UnloadSettingsAsset(*old);
+    world_.Log().Clear();
+    for (HostSettings* old : world_.FindSettingsAssets<HostSettings>())
+      world_.UnloadSettingsAsset(*old);
     HostSettings& hosts = LoadWithOverride();
     json doc = Document();
     c.change(doc);
-    transport->Script(kUrl, {HttpOutcome::Success, 200, doc.dump(), {}});
+    transport_->Script(kUrl, {HttpOutcome::Success, 200, doc.dump(), {}});
     Run(hosts);
-    EXPECT_EQ(world.Log().Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(world_.Log().Count(LogLevel::Warning), 1u);
     EXPECT_TRUE(
-        world.Log().Contains(LogLevel::Warning, "取得した接続先設定は受け入れられませんでした: "));
-    EXPECT_FALSE(world.Log().Contains(LogLevel::Info, "接続先を代替しました"));
+        world_.Log().Contains(LogLevel::Warning, "取得した接続先設定は受け入れられませんでした: "));
+    EXPECT_FALSE(world_.Log().Contains(LogLevel::Info, "接続先を代替しました"));
     EXPECT_EQ(hosts.ApiHost(), "acc.test");
     EXPECT_EQ(hosts.LoginHost().address, "game.test");
     EXPECT_EQ(hosts.ReplacePlaceHolder("{resource_host}"), "res.test");
@@ -204,20 +204,20 @@ TEST_F(OverrideTest, FailuresAndAbsenceEachLogOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    world.Log().Clear();
-    for (HostSettings* old : world.FindSettingsAssets<HostSettings>())
-      world.UnloadSettingsAsset(*old);
+    world_.Log().Clear();
+    for (HostSettings* old : world_.FindSettingsAssets<HostSettings>())
+      world_.UnloadSettingsAsset(*old);
     HostSettings& hosts = LoadWithOverride(c.url);
-    if (c.answer) transport->Script(kUrl, *c.answer);
+    if (c.answer) transport_->Script(kUrl, *c.answer);
     Run(hosts);
-    EXPECT_TRUE(world.Log().Contains(c.level, c.line));
+    EXPECT_TRUE(world_.Log().Contains(c.level, c.line));
     // A failed transfer also carries the HTTP layer's own line.
     const bool failedTransfer = c.answer && c.answer->outcome != HttpOutcome::Success;
-    EXPECT_EQ(world.Log().Count(LogLevel::Warning),
+    EXPECT_EQ(world_.Log().Count(LogLevel::Warning),
               (c.level == LogLevel::Warning ? 1u : 0u) + (failedTransfer ? 1u : 0u));
     EXPECT_EQ(hosts.ApiHost(), "acc.test");
   }
-  EXPECT_EQ(transport->Requests().size(), 2u);  // never for a missing or http URL
+  EXPECT_EQ(transport_->Requests().size(), 2u);  // never for a missing or http URL
 }
 
 }  // namespace

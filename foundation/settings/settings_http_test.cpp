@@ -31,13 +31,13 @@ class SettingsHttpTest : public ::testing::Test {
   SettingsHttpTest()
       : caPath_(std::filesystem::temp_directory_path() /
                 ("zuq-settings-ca-" + std::to_string(getpid()) + ".pem")),
-        server({Pki().leaf, {Pki().intermediate.certificate}}) {
+        server_({Pki().leaf, {Pki().intermediate.certificate}}) {
     Zuq::Engine::Testing::WritePemFile(caPath_, {Pki().ca.certificate});
     Zuq::Engine::HttpOptions options;
     options.caFile = caPath_.string();
     auto owned = std::make_unique<Zuq::Engine::CurlTransport>(options);
-    transport = owned.get();
-    Zuq::Engine::Http::Install(world, std::move(owned));
+    transport_ = owned.get();
+    Zuq::Engine::Http::Install(world_, std::move(owned));
   }
   ~SettingsHttpTest() override { std::filesystem::remove(caPath_); }
 
@@ -46,43 +46,43 @@ class SettingsHttpTest : public ::testing::Test {
   template <class F>
   void RunUntil(F done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
-      transport->WaitForActivity(std::chrono::milliseconds(20));
-      world.Step();
+      transport_->WaitForActivity(std::chrono::milliseconds(20));
+      world_.Step();
     }
     ASSERT_TRUE(done());
   }
 
   std::filesystem::path caPath_;
-  HttpTestServer server;
-  Zuq::Engine::World world;
-  Zuq::Engine::CurlTransport* transport = nullptr;
+  HttpTestServer server_;
+  Zuq::Engine::World world_;
+  Zuq::Engine::CurlTransport* transport_ = nullptr;
 };
 
 TEST_F(SettingsHttpTest, AnAllowedOverrideFetchedOverHttpsReplacesTheProfile) {
   json entry = Testing::HostDocument()["entries"][0];
-  entry["hostSettingsUrl"] = {{"standalone", server.Url("/hosts.json")},
-                              {"android", server.Url("/hosts.json")},
-                              {"ios", server.Url("/hosts.json")}};
-  HostSettings& hosts = world.LoadSettingsAsset<HostSettings>(
+  entry["hostSettingsUrl"] = {{"standalone", server_.Url("/hosts.json")},
+                              {"android", server_.Url("/hosts.json")},
+                              {"ios", server_.Url("/hosts.json")}};
+  HostSettings& hosts = world_.LoadSettingsAsset<HostSettings>(
       "HostSettings", Testing::HostDocument({{"entries", json::array({entry})},
                                              {"overrideAllowedHosts", {"acc2.test"}}}));
   json document = Testing::HostDocument()["entries"][0]["overridableSettings"];
   document["accountServerHostApi"] = "acc2.test";
-  server.Route("/hosts.json", HttpTestRoute::Body(document.dump()));
-  auto& host = world.CreateObject("Runner").AddComponent<Testing::RoutineHost>();
+  server_.Route("/hosts.json", HttpTestRoute::Body(document.dump()));
+  auto& host = world_.CreateObject("Runner").AddComponent<Testing::RoutineHost>();
   host.StartRoutine(hosts.TryOverrideRoutine());
-  RunUntil([&] { return world.Log().Contains(LogLevel::Info, "接続先を代替しました"); });
+  RunUntil([&] { return world_.Log().Contains(LogLevel::Info, "接続先を代替しました"); });
   EXPECT_EQ(hosts.ApiHost(), "acc2.test");
-  EXPECT_EQ(world.Log().Count(LogLevel::Warning), 0u);
+  EXPECT_EQ(world_.Log().Count(LogLevel::Warning), 0u);
 }
 
 TEST_F(SettingsHttpTest, ALoaderHandsTheFetchedTextToItsSubscribers) {
-  world.LoadSettingsAsset<HostSettings>(
+  world_.LoadSettingsAsset<HostSettings>(
       "HostSettings",
       Testing::HostDocument(
-          {{"indexedUrls", {{{"id", "Main"}, {"url", server.Url("/main.json")}}}}}));
-  server.Route("/main.json", HttpTestRoute::Body(R"({"open": true})"));
-  auto& loader = Testing::AddConfigured<TextAutoLoader>(world, "Loader",
+          {{"indexedUrls", {{{"id", "Main"}, {"url", server_.Url("/main.json")}}}}}));
+  server_.Route("/main.json", HttpTestRoute::Body(R"({"open": true})"));
+  auto& loader = Testing::AddConfigured<TextAutoLoader>(world_, "Loader",
                                                         [](TextAutoLoader& l) { l.id = "Main"; });
   std::vector<std::string> seen;
   loader.AddOnUpdate(nullptr, [&](const std::string& text) { seen.push_back(text); });

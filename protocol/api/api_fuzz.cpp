@@ -14,9 +14,9 @@
 #include "protocol/api/api.h"
 
 // Present when a sanitizer runtime is linked: a hook that sees every allocation's size.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             std::size_t),
-                                                         void (*free_hook)(const volatile void*))
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*))
     __attribute__((weak));
 
 namespace {

@@ -69,18 +69,23 @@ struct BasicInformation {
   String24 DisplayName;
   std::uint8_t OnlineStatus = 0;
   std::uint8_t Physique = 0;
+  // These field names keep the record's own spelling (and Hair_color, Pupil_color below).
+  // NOLINTBEGIN(readability-identifier-naming)
   std::uint8_t Skin_color1 = 0;
   std::uint8_t Skin_color2 = 0;
   std::uint8_t Skin_color3 = 0;
   std::uint8_t Skin_color4 = 0;
+  // NOLINTEND(readability-identifier-naming)
   std::uint8_t Voice = 0;
   std::uint8_t Head = 0;
   std::uint8_t Eye = 0;
   std::uint8_t Ear = 0;
   std::uint8_t Nose = 0;
   std::uint8_t Mouth = 0;
+  // NOLINTBEGIN(readability-identifier-naming)
   std::uint8_t Hair_color = 0;
   std::uint8_t Pupil_color = 0;
+  // NOLINTEND(readability-identifier-naming)
   EquipmentInformation Equipment;
   ZQ_RECORD(BasicInformation, RaceID, DisplayName, OnlineStatus, Physique, Skin_color1, Skin_color2,
             Skin_color3, Skin_color4, Voice, Head, Eye, Ear, Nose, Mouth, Hair_color, Pupil_color,
