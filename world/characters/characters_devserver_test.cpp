@@ -74,18 +74,18 @@ class CharactersOverTheServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A's world is made last, so it is the thread's current world its player's hooks read.
-    b.client.OnNetworkViewCreated.Subscribe([this](NetworkView& view) {
-      auto& o = b.w.Character<Common::InGameCharacterPassive>("Remote", {0, 0, 0}, kRemoteLayer);
+    b_.client.OnNetworkViewCreated.Subscribe([this](NetworkView& view) {
+      auto& o = b_.w.Character<Common::InGameCharacterPassive>("Remote", {0, 0, 0}, kRemoteLayer);
       auto& other = o.AddComponent<OtherPlayer>();
       o.SetActive(true);
       other.AttachNetworkView(view);
-      if (view.UserId() == kA.uid) remote = &other;
+      if (view.UserId() == kA.uid) remote_ = &other;
     });
-    a.w.world.CreateObject("Connection").AddComponent<ConnectionSource>().client = &a.client;
-    me = &a.w.LocalPlayer({10, 0, 0}, nullptr);
-    b.client.GetNetworkPlayer().Position({20, 0, 0});
-    ASSERT_TRUE(SignInAndEnter(b));
-    ASSERT_TRUE(SignInAndEnter(a));
+    a_.w.world.CreateObject("Connection").AddComponent<ConnectionSource>().client = &a_.client;
+    me_ = &a_.w.LocalPlayer({10, 0, 0}, nullptr);
+    b_.client.GetNetworkPlayer().Position({20, 0, 0});
+    ASSERT_TRUE(SignInAndEnter(b_));
+    ASSERT_TRUE(SignInAndEnter(a_));
     ASSERT_TRUE(Run([&] { return RemoteNearA(0.1f); }, 8.0));
   }
 
@@ -102,11 +102,11 @@ class CharactersOverTheServerTest : public ::testing::Test {
 
   // A frame of each world, paced to real time.
   void Frame() {
-    a.w.world.Step();
-    b.w.world.Step();
-    ++frames;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(frames * 16'667));
-    if (onFrame) onFrame();
+    a_.w.world.Step();
+    b_.w.world.Step();
+    ++frames_;
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(frames_ * 16'667));
+    if (onFrame_) onFrame_();
   }
   // Frames until `done` holds, at most `seconds` of them.
   bool Run(const std::function<bool()>& done, double seconds) {
@@ -120,49 +120,49 @@ class CharactersOverTheServerTest : public ::testing::Test {
     Run([] { return false; }, seconds);
   }
   bool RemoteNearA(float within) const {
-    return remote &&
-           Vec3::Distance(remote->transform().Position(), me->transform().Position()) < within;
+    return remote_ &&
+           Vec3::Distance(remote_->transform().Position(), me_->transform().Position()) < within;
   }
   std::size_t Count(std::int64_t uid, std::int16_t command) {
     std::size_t n = 0;
-    for (const auto& r : server.recorder().Requests(Role::Api, command)) n += r.uid == uid;
+    for (const auto& r : server_.recorder().Requests(Role::Api, command)) n += r.uid == uid;
     return n;
   }
 
-  Zuq::DevServer::VenueServer server{Options()};
-  Side b{server, kB};
-  Side a{server, kA};
-  MyPlayer* me = nullptr;
-  OtherPlayer* remote = nullptr;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  long frames = 0;
-  std::function<void()> onFrame;
+  Zuq::DevServer::VenueServer server_{Options()};
+  Side b_{server_, kB};
+  Side a_{server_, kA};
+  MyPlayer* me_ = nullptr;
+  OtherPlayer* remote_ = nullptr;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  long frames_ = 0;
+  std::function<void()> onFrame_;
 };
 
 TEST_F(CharactersOverTheServerTest, ARunningJumpIsReplayedOnce) {
   std::optional<Vec3> aLanding;
   std::optional<Vec3> remoteLanding;
   bool aAirborne = false;
-  onFrame = [&] {
-    const bool airborne = me->Body()->State() != GroundingState::OnGround;
-    if (aAirborne && !airborne && !aLanding) aLanding = me->transform().Position();
+  onFrame_ = [&] {
+    const bool airborne = me_->Body()->State() != GroundingState::OnGround;
+    if (aAirborne && !airborne && !aLanding) aLanding = me_->transform().Position();
     aAirborne = airborne;
-    auto* jump = std::get_if<OtherPlayer::Jump>(&remote->CurrentAction().kind);
-    if (jump && jump->alreadyTookOff && remote->GetGroundingState() == GroundingState::OnGround &&
+    auto* jump = std::get_if<OtherPlayer::Jump>(&remote_->CurrentAction().kind);
+    if (jump && jump->alreadyTookOff && remote_->GetGroundingState() == GroundingState::OnGround &&
         !remoteLanding) {
-      remoteLanding = remote->transform().Position();
+      remoteLanding = remote_->transform().Position();
     }
   };
-  a.w.input.Hold(Key::D);
+  a_.w.input.Hold(Key::D);
   Run(2.0);
-  a.w.input.Press(Key::Space);
+  a_.w.input.Press(Key::Space);
   ASSERT_TRUE(Run([&] { return aLanding.has_value(); }, 2.0));
-  a.w.input.Release(Key::D);
+  a_.w.input.Release(Key::D);
   Run(0.1);
   Run(1.0);
-  EXPECT_TRUE(RemoteNearA(0.1f)) << remote->transform().Position().x << " against "
-                                 << me->transform().Position().x;
-  EXPECT_EQ(remote->JumpsStarted(), 1);
+  EXPECT_TRUE(RemoteNearA(0.1f)) << remote_->transform().Position().x << " against "
+                                 << me_->transform().Position().x;
+  EXPECT_EQ(remote_->JumpsStarted(), 1);
   ASSERT_TRUE(remoteLanding.has_value());
   EXPECT_LT(Vec3::Distance(*remoteLanding, *aLanding), 0.1f)
       << remoteLanding->x << " against " << aLanding->x;
@@ -175,35 +175,35 @@ TEST_F(CharactersOverTheServerTest, EquipmentChangesReachTheOtherClientOnce) {
   ASSERT_TRUE(Run([&] { return Count(kB.uid, kGetUserBasicInformation2) == 1; }, 2.0));
 
   // Before the record is known the avatar changes here only.
-  me->StartRoutine(me->UpdateEquipment(first));
+  me_->StartRoutine(me_->UpdateEquipment(first));
   Run(0.2);
-  EXPECT_TRUE(a.w.world.Log().Contains(
+  EXPECT_TRUE(a_.w.world.Log().Contains(
       Zuq::Engine::LogLevel::Warning,
       "BasicInformation が設定される前の装備更新はフィードバックされません"));
   EXPECT_EQ(Count(kA.uid, kUpdateBasicInformation2), 0u);
 
   Zuqg::Protocol::Api::BasicInformation2 record;
   record.DisplayName.Str("alice");
-  me->BasicInformation = record;
-  me->StartRoutine(me->UpdateEquipment(first));  // equal: nothing
+  me_->BasicInformation = record;
+  me_->StartRoutine(me_->UpdateEquipment(first));  // equal: nothing
   Run(0.2);
   EXPECT_EQ(Count(kA.uid, kUpdateBasicInformation2), 0u);
-  EXPECT_EQ(me->EquipmentVersion(), 0);
+  EXPECT_EQ(me_->EquipmentVersion(), 0);
 
-  me->StartRoutine(me->UpdateEquipment(second));
-  ASSERT_TRUE(Run([&] { return me->EquipmentVersion() == 1; }, 2.0));
+  me_->StartRoutine(me_->UpdateEquipment(second));
+  ASSERT_TRUE(Run([&] { return me_->EquipmentVersion() == 1; }, 2.0));
   EXPECT_EQ(Count(kA.uid, kUpdateBasicInformation2), 1u);
-  ASSERT_TRUE(Run([&] { return remote->AvatarEquipments() == second; }, 3.0));
+  ASSERT_TRUE(Run([&] { return remote_->AvatarEquipments() == second; }, 3.0));
   Run(1.0);
   EXPECT_EQ(Count(kB.uid, kGetUserBasicInformation2), 2u);
-  EXPECT_EQ(remote->AvatarEquipments(), second);
+  EXPECT_EQ(remote_->AvatarEquipments(), second);
 
   // A refused upload still steps the version.
   Zuq::DevServer::Reply refused;
   refused.status = 1;
-  server.Script(Role::Api, kUpdateBasicInformation2, refused);
-  me->StartRoutine(me->UpdateEquipment(third));
-  ASSERT_TRUE(Run([&] { return me->EquipmentVersion() == 2; }, 2.0));
+  server_.Script(Role::Api, kUpdateBasicInformation2, refused);
+  me_->StartRoutine(me_->UpdateEquipment(third));
+  ASSERT_TRUE(Run([&] { return me_->EquipmentVersion() == 2; }, 2.0));
   EXPECT_EQ(Count(kA.uid, kUpdateBasicInformation2), 2u);
 }
 

@@ -17,17 +17,17 @@ class BodyTest : public ::testing::Test {
  protected:
   template <class Body>
   Body& Make(Vec3 at, float slopeLimit = 45) {
-    auto& o = w.Character<Body>("Body", at);
+    auto& o = w_.Character<Body>("Body", at);
     o.template GetComponent<Zuq::Engine::CharacterController>()->slopeLimit = slopeLimit;
     o.SetActive(true);
     return *o.template GetComponent<Body>();
   }
-  Testing::CharacterWorld w;
+  Testing::CharacterWorld w_;
 };
 
 TEST_F(BodyTest, JumpIsRefusedOffTheGroundAndTransportLiftsALevitatingBody) {
   auto& body = Make<InGameCharacterPhysical>({0, 0, 0});
-  w.world.StepFrames(5);
+  w_.world.StepFrames(5);
   int changes = 0;
   body.AddOnStateChangedListener([&](GroundingState) { ++changes; });
   EXPECT_TRUE(body.Jump(7));
@@ -50,10 +50,10 @@ TEST_F(BodyTest, SlopeProbeAlwaysPointsDown) {
   }
   // With a limit of 30 walking on the flat stays on the ground.
   auto& body = Make<InGameCharacterPhysical>({20, 0, 0}, 30);
-  w.world.StepFrames(5);
+  w_.world.StepFrames(5);
   body.InputVelocity = {7, 0, 0};
   for (int i = 0; i < 30; ++i) {
-    w.world.Step();
+    w_.world.Step();
     ASSERT_EQ(body.State(), GroundingState::OnGround) << i;
   }
 }
@@ -70,12 +70,12 @@ TEST_F(BodyTest, EnsureGroundedLandsOnTheFirstColliderBelowOrWarnsAndStays) {
   lost.EnsureGrounded();
   EXPECT_EQ(lost.State(), GroundingState::Levitating);
   EXPECT_EQ(lost.transform().Position(), (Vec3{500, 5, 0}));
-  EXPECT_TRUE(w.world.Log().Contains(Zuq::Engine::LogLevel::Warning, "EnsureGrounded"));
+  EXPECT_TRUE(w_.world.Log().Contains(Zuq::Engine::LogLevel::Warning, "EnsureGrounded"));
 }
 
 TEST_F(BodyTest, MoveToAndFramesOfNoTime) {
   auto& body = Make<InGameCharacterPhysical>({0, 0, 0});
-  w.world.StepFrames(5);
+  w_.world.StepFrames(5);
   body.InputVelocity = {1, 0, 0};
   body.MoveTo(body.transform().Position() + Vec3{0.005f, 0, 0});
   EXPECT_EQ(body.InputVelocity, (Vec3{1, 0, 0}));
@@ -84,9 +84,9 @@ TEST_F(BodyTest, MoveToAndFramesOfNoTime) {
 
   // A frame of no time keeps the velocities and makes no NaN.
   auto& passive = Make<InGameCharacterPassive>({10, 0, 0});
-  w.world.Step();
+  w_.world.Step();
   EXPECT_NEAR(passive.Velocity().x, 600, 1e-2);  // the first step measures from the origin
-  w.world.Step(TimeSpan{});
+  w_.world.Step(TimeSpan{});
   body.MoveTo(body.transform().Position() + Vec3{2, 0, 0});
   EXPECT_NEAR(body.InputVelocity.x, 30, 1e-3);
   EXPECT_TRUE(std::isfinite(passive.Velocity().x));
@@ -95,7 +95,7 @@ TEST_F(BodyTest, MoveToAndFramesOfNoTime) {
 
 TEST_F(BodyTest, SetSizeShapesTheController) {
   auto& body = Make<InGameCharacterPassive>({0, 0, 0});
-  auto& anchor = w.world.CreateObject("Overhead");
+  auto& anchor = w_.world.CreateObject("Overhead");
   anchor.transform().SetParent(&body.transform());
   body.overhead = &anchor.transform();
   body.SetSize(1.2f, 2.0f);

@@ -32,20 +32,20 @@ struct Record {
 
 class MyPlayerTest : public ::testing::Test {
  protected:
-  MyPlayerTest() : me(w.LocalPlayer({0, 0, 0})) { w.world.StepFrames(10); }
+  MyPlayerTest() : me_(w_.LocalPlayer({0, 0, 0})) { w_.world.StepFrames(10); }
 
   Record Read() const {
-    auto tick = me.networkPlayer->OnTick();
+    auto tick = me_.networkPlayer->OnTick();
     return {BasePlayer::GetStateFrom(tick.UserState),
             BasePlayer::GetSequenceIndexFrom(tick.UserState),
             {tick.Position.X, tick.Position.Y, tick.Position.Z},
             tick.Direction,
-            me.Body()->State(),
-            me.transform().Position()};
+            me_.Body()->State(),
+            me_.transform().Position()};
   }
   // Steps a frame and reads its record.
   Record Step() {
-    w.world.Step();
+    w_.world.Step();
     return Read();
   }
   // The records from the next frame until the body is back on the ground (at most 5 s).
@@ -57,14 +57,14 @@ class MyPlayerTest : public ::testing::Test {
     return out;
   }
 
-  Testing::CharacterWorld w;
-  MyPlayer& me;
+  Testing::CharacterWorld w_;
+  MyPlayer& me_;
 };
 
 TEST_F(MyPlayerTest, StandingJumpHoldsTheTakeoffPointUntilLanding) {
-  const Vec3 takeoff = me.transform().Position();
+  const Vec3 takeoff = me_.transform().Position();
   ASSERT_EQ(Read().state, State::OnGround);
-  w.input.Press(Key::Space);
+  w_.input.Press(Key::Space);
   auto records = UntilLanded();
   ASSERT_EQ(records.back().body, GroundingState::OnGround);
   float apex = 0;
@@ -83,10 +83,10 @@ TEST_F(MyPlayerTest, StandingJumpHoldsTheTakeoffPointUntilLanding) {
 }
 
 TEST_F(MyPlayerTest, RunningJumpCarriesTheVelocitysDirection) {
-  w.input.Hold(Key::D);
-  w.world.StepFrames(5);
-  const Vec3 takeoff = me.transform().Position();
-  w.input.Press(Key::Space);
+  w_.input.Hold(Key::D);
+  w_.world.StepFrames(5);
+  const Vec3 takeoff = me_.transform().Position();
+  w_.input.Press(Key::Space);
   Record first = Step();
   EXPECT_EQ(first.state, State::RunningJump);
   EXPECT_EQ(first.direction, 0);
@@ -101,11 +101,11 @@ TEST_F(MyPlayerTest, RunningJumpCarriesTheVelocitysDirection) {
 
 TEST_F(MyPlayerTest, WalkingOffAnEdgeDivesWithLivePositions) {
   // A ledge at x = 3 over a drop of 5, beside the floor the fixture gives.
-  me.Transport({0, 10, 50}, {1, 0, 0});
-  w.Box("Ledge", {-2, 9.5f, 50}, {10, 1, 4});
-  w.world.StepFrames(30);
-  ASSERT_EQ(me.Body()->State(), GroundingState::OnGround);
-  w.input.Hold(Key::D);
+  me_.Transport({0, 10, 50}, {1, 0, 0});
+  w_.Box("Ledge", {-2, 9.5f, 50}, {10, 1, 4});
+  w_.world.StepFrames(30);
+  ASSERT_EQ(me_.Body()->State(), GroundingState::OnGround);
+  w_.input.Hold(Key::D);
   std::vector<Vec3> diving;
   Record before = Step();
   for (int i = 0; i < 60; ++i) {
@@ -131,74 +131,74 @@ TEST_F(MyPlayerTest, SmallStepsDownStayOnTheGroundLargerOnesFall) {
   };
   for (Row r : {Row{0.05f, false}, Row{0.15f, false}, Row{0.3f, true}}) {
     const float z = 60.0f + 20 * r.drop * 10;
-    w.Box("Upper", {-2, 10.5f, z}, {10, 1, 4});
-    w.Box("Lower", {13, 10.5f - r.drop, z}, {20, 1, 4});
-    me.Transport({0, 11.2f, z}, {1, 0, 0});
-    w.world.StepFrames(30);
-    ASSERT_EQ(me.Body()->State(), GroundingState::OnGround) << r.drop;
-    w.input.Hold(Key::D);
+    w_.Box("Upper", {-2, 10.5f, z}, {10, 1, 4});
+    w_.Box("Lower", {13, 10.5f - r.drop, z}, {20, 1, 4});
+    me_.Transport({0, 11.2f, z}, {1, 0, 0});
+    w_.world.StepFrames(30);
+    ASSERT_EQ(me_.Body()->State(), GroundingState::OnGround) << r.drop;
+    w_.input.Hold(Key::D);
     bool fell = false;
     for (int i = 0; i < 40; ++i) fell = fell || Step().body == GroundingState::Jumping;
-    w.input.Release(Key::D);
-    w.world.StepFrames(30);
+    w_.input.Release(Key::D);
+    w_.world.StepFrames(30);
     EXPECT_EQ(fell, r.falls) << r.drop;
   }
 }
 
 TEST_F(MyPlayerTest, LongPressLevitatesRisesAndADoublePressSinks) {
-  w.input.HoldFor(Key::Space, 1.0);
-  w.world.StepFrames(25);
-  ASSERT_EQ(me.Body()->State(), GroundingState::Levitating);
+  w_.input.HoldFor(Key::Space, 1.0);
+  w_.world.StepFrames(25);
+  ASSERT_EQ(me_.Body()->State(), GroundingState::Levitating);
   EXPECT_EQ(Read().state, State::Levitating);
-  float y0 = me.transform().Position().y;
-  w.world.StepFrames(12);
-  EXPECT_NEAR((me.transform().Position().y - y0) * 5, 7, 0.01);
-  w.world.StepFrames(40);  // released, hovering
-  float hover = me.transform().Position().y;
-  w.world.StepFrames(10);
-  EXPECT_NEAR(me.transform().Position().y, hover, 1e-4);
+  float y0 = me_.transform().Position().y;
+  w_.world.StepFrames(12);
+  EXPECT_NEAR((me_.transform().Position().y - y0) * 5, 7, 0.01);
+  w_.world.StepFrames(40);  // released, hovering
+  float hover = me_.transform().Position().y;
+  w_.world.StepFrames(10);
+  EXPECT_NEAR(me_.transform().Position().y, hover, 1e-4);
 
-  w.input.Press(Key::LeftShift);
-  w.input.AtFrame(w.world.Time().frameCount + 4).Press(Key::LeftShift);
-  w.world.StepFrames(6);
-  ASSERT_EQ(me.GetControlState(), MyPlayer::ControlState::Falling);
-  y0 = me.transform().Position().y;
-  w.world.StepFrames(6);
-  EXPECT_NEAR((y0 - me.transform().Position().y) * 10, 14, 0.01);
-  w.input.Press(Key::Space);
-  w.world.StepFrames(3);
-  EXPECT_EQ(me.GetControlState(), MyPlayer::ControlState::Normal);
-  EXPECT_EQ(me.Body()->State(), GroundingState::Levitating);
+  w_.input.Press(Key::LeftShift);
+  w_.input.AtFrame(w_.world.Time().frameCount + 4).Press(Key::LeftShift);
+  w_.world.StepFrames(6);
+  ASSERT_EQ(me_.GetControlState(), MyPlayer::ControlState::Falling);
+  y0 = me_.transform().Position().y;
+  w_.world.StepFrames(6);
+  EXPECT_NEAR((y0 - me_.transform().Position().y) * 10, 14, 0.01);
+  w_.input.Press(Key::Space);
+  w_.world.StepFrames(3);
+  EXPECT_EQ(me_.GetControlState(), MyPlayer::ControlState::Normal);
+  EXPECT_EQ(me_.Body()->State(), GroundingState::Levitating);
 }
 
 TEST_F(MyPlayerTest, ALevitationBlockerGroundsAtOnceAndStopsTheLongPress) {
-  w.input.HoldFor(Key::Space, 0.6);
-  w.world.StepFrames(40);
-  ASSERT_EQ(me.Body()->State(), GroundingState::Levitating);
-  ASSERT_GT(me.transform().Position().y, 1);
-  auto& blocker = w.world.CreateObject("Blocker").AddComponent<LevitationBlocker>();
-  EXPECT_EQ(me.Body()->State(), GroundingState::OnGround);
-  EXPECT_LT(me.transform().Position().y, 0.01);
-  EXPECT_TRUE(LevitationBlocker::IsEnabled(w.world));
+  w_.input.HoldFor(Key::Space, 0.6);
+  w_.world.StepFrames(40);
+  ASSERT_EQ(me_.Body()->State(), GroundingState::Levitating);
+  ASSERT_GT(me_.transform().Position().y, 1);
+  auto& blocker = w_.world.CreateObject("Blocker").AddComponent<LevitationBlocker>();
+  EXPECT_EQ(me_.Body()->State(), GroundingState::OnGround);
+  EXPECT_LT(me_.transform().Position().y, 0.01);
+  EXPECT_TRUE(LevitationBlocker::IsEnabled(w_.world));
 
-  w.world.StepFrames(40);
-  w.input.HoldFor(Key::Space, 0.6);
-  w.world.StepFrames(40);
-  EXPECT_NE(me.Body()->State(), GroundingState::Levitating);
-  w.world.Destroy(blocker);
+  w_.world.StepFrames(40);
+  w_.input.HoldFor(Key::Space, 0.6);
+  w_.world.StepFrames(40);
+  EXPECT_NE(me_.Body()->State(), GroundingState::Levitating);
+  w_.world.Destroy(blocker);
 }
 
 TEST_F(MyPlayerTest, AnActionBlockerStopsAWalkWithinAFrame) {
-  w.input.Hold(Key::D);
-  w.world.StepFrames(10);
-  auto& child = w.world.CreateObject("Blocker");
-  child.transform().SetParent(&me.transform());
+  w_.input.Hold(Key::D);
+  w_.world.StepFrames(10);
+  auto& child = w_.world.CreateObject("Blocker");
+  child.transform().SetParent(&me_.transform());
   child.AddComponent<Util::ActionControlBlocker>();
-  ASSERT_TRUE(Util::ActionControlBlocker::IsEnabled(w.world));
-  w.world.Step();
-  const float x = me.transform().Position().x;
-  w.world.StepFrames(30);
-  EXPECT_NEAR(me.transform().Position().x, x, 1e-4);
+  ASSERT_TRUE(Util::ActionControlBlocker::IsEnabled(w_.world));
+  w_.world.Step();
+  const float x = me_.transform().Position().x;
+  w_.world.StepFrames(30);
+  EXPECT_NEAR(me_.transform().Position().x, x, 1e-4);
 }
 
 struct HitCounter : Zuq::Engine::Component, IControllerColliderHitReactor {
@@ -209,35 +209,35 @@ struct HitCounter : Zuq::Engine::Component, IControllerColliderHitReactor {
 };
 
 TEST_F(MyPlayerTest, AHeadHitCallsTheReactorASideHitDoesNot) {
-  auto& ceiling = w.Box("Ceiling", {0, 2.9f, 0}, {2, 0.2f, 2}).sceneObject();
+  auto& ceiling = w_.Box("Ceiling", {0, 2.9f, 0}, {2, 0.2f, 2}).sceneObject();
   auto& overhead = ceiling.AddComponent<HitCounter>();
-  auto& wall = w.Box("Wall", {3, 1, 10}, {0.2f, 2, 4}).sceneObject();
+  auto& wall = w_.Box("Wall", {3, 1, 10}, {0.2f, 2, 4}).sceneObject();
   auto& side = wall.AddComponent<HitCounter>();
-  w.input.Press(Key::Space);
-  w.world.StepFrames(60);
+  w_.input.Press(Key::Space);
+  w_.world.StepFrames(60);
   EXPECT_GE(overhead.hits, 1);
-  me.Transport({0, 0, 10}, {1, 0, 0});
-  w.input.HoldFor(Key::D, 1.0);
-  w.world.StepFrames(70);
-  EXPECT_LT(me.transform().Position().x, 3);
+  me_.Transport({0, 0, 10}, {1, 0, 0});
+  w_.input.HoldFor(Key::D, 1.0);
+  w_.world.StepFrames(70);
+  EXPECT_LT(me_.transform().Position().x, 3);
   EXPECT_EQ(side.hits, 0);
 }
 
 TEST_F(MyPlayerTest, CurrentIsTheFirstAndASecondIsWarnedAbout) {
-  EXPECT_EQ(MyPlayer::Current(w.world), &me);
-  EXPECT_TRUE(MyPlayer::IsCurrentReady(w.world));
-  auto& second = w.LocalPlayer({5, 0, 5});
-  w.world.Step();
-  EXPECT_EQ(MyPlayer::Current(w.world), &me);
-  EXPECT_TRUE(w.world.Log().Contains(
+  EXPECT_EQ(MyPlayer::Current(w_.world), &me_);
+  EXPECT_TRUE(MyPlayer::IsCurrentReady(w_.world));
+  auto& second = w_.LocalPlayer({5, 0, 5});
+  w_.world.Step();
+  EXPECT_EQ(MyPlayer::Current(w_.world), &me_);
+  EXPECT_TRUE(w_.world.Log().Contains(
       Zuq::Engine::LogLevel::Warning,
       "ほかのインスタンスがすでに存在するため MyPlayer に配置された MyPlayer は Current "
       "から利用できません。"));
-  w.world.Destroy(me.sceneObject());
-  w.world.Step();
-  EXPECT_EQ(MyPlayer::Current(w.world), nullptr);
-  EXPECT_FALSE(MyPlayer::IsCurrentReady(w.world));
-  EXPECT_EQ(MyPlayer::CurrentTunables(w.world).gravityAcceleration, 15);
+  w_.world.Destroy(me_.sceneObject());
+  w_.world.Step();
+  EXPECT_EQ(MyPlayer::Current(w_.world), nullptr);
+  EXPECT_FALSE(MyPlayer::IsCurrentReady(w_.world));
+  EXPECT_EQ(MyPlayer::CurrentTunables(w_.world).gravityAcceleration, 15);
   EXPECT_EQ(second.networkPlayer->GetComponent(), &second);
 }
 

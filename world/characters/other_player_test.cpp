@@ -49,18 +49,18 @@ class OtherPlayerTest : public ::testing::Test {
  protected:
   OtherPlayerTest() {
     auto owned = std::make_unique<ScriptedSource>();
-    source = owned.get();
-    w.world.SetService<IBasicInformationSource>(std::move(owned));
+    source_ = owned.get();
+    w_.world.SetService<IBasicInformationSource>(std::move(owned));
   }
 
   // A remote player at `at` bound to a test-made view there.
   OtherPlayer& Remote(Vec3 at, std::uint8_t version = 0, State state = State::OnGround,
                       std::uint8_t seq = 0) {
-    view = std::make_unique<NetworkViewInternal>(nullptr, Position(at, state, seq, 0, version));
-    auto& o = w.Character<Common::InGameCharacterPassive>("Other", at);
+    view_ = std::make_unique<NetworkViewInternal>(nullptr, Position(at, state, seq, 0, version));
+    auto& o = w_.Character<Common::InGameCharacterPassive>("Other", at);
     auto& other = o.AddComponent<OtherPlayer>();
     o.SetActive(true);
-    other.AttachNetworkView(*view);
+    other.AttachNetworkView(*view_);
     return other;
   }
   static UserPosition Position(Vec3 at, State state, std::uint8_t seq, std::int16_t direction,
@@ -76,7 +76,7 @@ class OtherPlayerTest : public ::testing::Test {
   }
   void Report(Vec3 at, State state = State::OnGround, std::uint8_t seq = 0,
               std::int16_t direction = 0, std::uint8_t version = 0) {
-    view->Update(Position(at, state, seq, direction, version));
+    view_->Update(Position(at, state, seq, direction, version));
   }
   static const OtherPlayer::Follow* FollowOf(const OtherPlayer& p) {
     return std::get_if<OtherPlayer::Follow>(&p.CurrentAction().kind);
@@ -87,7 +87,7 @@ class OtherPlayerTest : public ::testing::Test {
   // Steps until the replayed jump has landed (at most 5 s).
   void UntilLanded(OtherPlayer& p) {
     for (int i = 0; i < 300; ++i) {
-      w.world.Step();
+      w_.world.Step();
 
       const auto* jump = JumpOf(p);
       if (jump && jump->alreadyTookOff && p.GetGroundingState() == GroundingState::OnGround) return;
@@ -95,30 +95,30 @@ class OtherPlayerTest : public ::testing::Test {
     ADD_FAILURE() << "never landed";
   }
 
-  Testing::CharacterWorld w;
-  ScriptedSource* source = nullptr;
-  std::unique_ptr<NetworkViewInternal> view;
+  Testing::CharacterWorld w_;
+  ScriptedSource* source_ = nullptr;
+  std::unique_ptr<NetworkViewInternal> view_;
 };
 
 TEST_F(OtherPlayerTest, FollowsAtTheSpeedOfTheDelayAndTeleportsWhenImplausible) {
   auto& p = Remote({0, 0, 0});
-  w.world.StepFrames(12);
+  w_.world.StepFrames(12);
   Report({2, 0, 0});
-  w.world.Step();
+  w_.world.Step();
   ASSERT_NE(FollowOf(p), nullptr);
   EXPECT_NEAR(FollowOf(p)->speed, 8.571f, 0.01f);
   EXPECT_FALSE(FollowOf(p)->isTooFar);
   EXPECT_NEAR(p.transform().Position().x, 8.571f / 60, 1e-3);
 
-  w.world.StepFrames(12);
+  w_.world.StepFrames(12);
   Report({7, 0, 0});
-  w.world.Step();
+  w_.world.Step();
   EXPECT_TRUE(FollowOf(p)->isTooFar);
   EXPECT_EQ(p.transform().Position(), (Vec3{7, 0, 0}));
 
-  w.world.StepFrames(12);
+  w_.world.StepFrames(12);
   Report({57, 0, 0}, State::Diving);
-  w.world.Step();
+  w_.world.Step();
   EXPECT_FALSE(FollowOf(p)->isTooFar);
   EXPECT_EQ(p.GetGroundingState(), GroundingState::Jumping);
   EXPECT_NEAR(p.transform().Position().x, 7 + FollowOf(p)->speed / 60, 1e-3);
@@ -127,31 +127,31 @@ TEST_F(OtherPlayerTest, FollowsAtTheSpeedOfTheDelayAndTeleportsWhenImplausible) 
 
 TEST_F(OtherPlayerTest, ReportsAfterFramesOfNoTimeGoStraightThere) {
   auto& p = Remote({0, 0, 0});
-  w.world.Step(Zuq::Engine::TimeSpan{});
+  w_.world.Step(Zuq::Engine::TimeSpan{});
   Report({1, 0, 0});
-  w.world.Step(Zuq::Engine::TimeSpan{});
+  w_.world.Step(Zuq::Engine::TimeSpan{});
   EXPECT_EQ(p.transform().Position(), (Vec3{1, 0, 0}));
   Report({1, 0, 0});  // no distance and no time: no speed at all
-  w.world.Step(Zuq::Engine::TimeSpan{});
+  w_.world.Step(Zuq::Engine::TimeSpan{});
   EXPECT_EQ(FollowOf(p)->speed, 0);
   Report({2, 1, 0}, State::Diving);
-  w.world.Step(Zuq::Engine::TimeSpan{});
+  w_.world.Step(Zuq::Engine::TimeSpan{});
   EXPECT_LT(Vec3::Distance(p.transform().Position(), {2, 1, 0}), 1e-5f);
-  w.world.StepFrames(3);
+  w_.world.StepFrames(3);
   EXPECT_TRUE(std::isfinite(p.transform().Position().y));
 }
 
 TEST_F(OtherPlayerTest, ACounterChangeReplaysOneRunningJump) {
   auto& p = Remote({0, 0, 0}, 0, State::OnGround, 3);
   // Walked down onto the floor, where a sender's body rests (a skin width above it).
-  w.world.StepFrames(12);
+  w_.world.StepFrames(12);
   Report({0, -0.5f, 0}, State::OnGround, 3);
-  w.world.StepFrames(20);
+  w_.world.StepFrames(20);
   const Vec3 takeoff = p.transform().Position();
   Report(takeoff, State::RunningJump, 4, 0);
-  w.world.Step();
+  w_.world.Step();
   for (int i = 0; i < 4; ++i) {
-    w.world.StepFrames(12);
+    w_.world.StepFrames(12);
     Report(takeoff, State::RunningJump, 4, 0);
   }
   UntilLanded(p);
@@ -159,17 +159,17 @@ TEST_F(OtherPlayerTest, ACounterChangeReplaysOneRunningJump) {
   EXPECT_NEAR(p.transform().Position().x, takeoff.x + 6.42f, 0.01f);
   EXPECT_NEAR(p.transform().Position().z, takeoff.z, 0.01f);
   Report(p.transform().Position(), State::RunningJump, 4, 0);
-  w.world.StepFrames(3);
+  w_.world.StepFrames(3);
   EXPECT_EQ(p.JumpsStarted(), 1);
 }
 
 TEST_F(OtherPlayerTest, AFarTakeoffIsReachedBySnappingAfterTheCatchUpTime) {
   auto& p = Remote({0, 0, 0});
   Report({3, 0, 0}, State::VerticalJump, 1);
-  w.world.StepFrames(17);
+  w_.world.StepFrames(17);
   EXPECT_LT(p.transform().Position().x, 2.2f);
   EXPECT_FALSE(JumpOf(p)->alreadyTookOff);
-  w.world.StepFrames(3);
+  w_.world.StepFrames(3);
   EXPECT_TRUE(JumpOf(p)->alreadyTookOff);
   EXPECT_NEAR(p.transform().Position().x, 3, 1e-5);
   EXPECT_EQ(p.GetGroundingState(), GroundingState::Jumping);
@@ -179,14 +179,14 @@ TEST_F(OtherPlayerTest, AJumpOverAVoidYieldsToTheNextReportAfterThreeSeconds) {
   auto& p = Remote({500, 0, 0});
   Report({500, 0, 0}, State::VerticalJump, 1);
   for (int i = 0; i < 14; ++i) {  // 2.8 s of walking reports
-    w.world.StepFrames(12);
+    w_.world.StepFrames(12);
     Report({500, 0, 0}, State::OnGround, 1);
   }
-  w.world.Step();
+  w_.world.Step();
   ASSERT_NE(JumpOf(p), nullptr);
-  w.world.StepFrames(24);
+  w_.world.StepFrames(24);
   Report({500, 0, 0}, State::OnGround, 1);
-  w.world.Step();
+  w_.world.Step();
   ASSERT_NE(FollowOf(p), nullptr);
   EXPECT_EQ(p.GetGroundingState(), GroundingState::OnGround);
   EXPECT_EQ(p.transform().Position(), (Vec3{500, 0, 0}));
@@ -194,33 +194,33 @@ TEST_F(OtherPlayerTest, AJumpOverAVoidYieldsToTheNextReportAfterThreeSeconds) {
 
 TEST_F(OtherPlayerTest, OneFetchAtATimeAndOneMoreForChangesMeanwhile) {
   auto& p = Remote({0, 0, 0}, 255);
-  w.world.Step();
-  ASSERT_EQ(source->requests.size(), 1u);
-  source->Answer(0, "first");
-  w.world.Step();
+  w_.world.Step();
+  ASSERT_EQ(source_->requests.size(), 1u);
+  source_->Answer(0, "first");
+  w_.world.Step();
   Report({0, 0, 0}, State::OnGround, 0, 0, 0);  // 255 -> 0
-  w.world.Step();
-  ASSERT_EQ(source->requests.size(), 2u);
+  w_.world.Step();
+  ASSERT_EQ(source_->requests.size(), 2u);
   for (std::uint8_t version : {1, 2, 3}) {
     Report({0, 0, 0}, State::OnGround, 0, 0, version);
-    w.world.Step();
+    w_.world.Step();
   }
-  EXPECT_EQ(source->requests.size(), 2u);
-  source->Answer(1, "second");
-  w.world.StepFrames(2);
-  ASSERT_EQ(source->requests.size(), 3u);
-  source->Answer(2, "newest");
-  w.world.StepFrames(3);
-  EXPECT_EQ(source->requests.size(), 3u);
+  EXPECT_EQ(source_->requests.size(), 2u);
+  source_->Answer(1, "second");
+  w_.world.StepFrames(2);
+  ASSERT_EQ(source_->requests.size(), 3u);
+  source_->Answer(2, "newest");
+  w_.world.StepFrames(3);
+  EXPECT_EQ(source_->requests.size(), 3u);
   EXPECT_EQ(p.InGameCharacter()->Caption()->Text(), "newest");
   EXPECT_EQ(p.AvatarEquipments()->race, Race::KOY);
 }
 
 TEST_F(OtherPlayerTest, AFailedFetchShowsQuestionMarksAndTheDefaults) {
   auto& p = Remote({0, 0, 0});
-  w.world.Step();
-  source->Answer(0, std::nullopt);  // a success without a record reads as a failure
-  w.world.Step();
+  w_.world.Step();
+  source_->Answer(0, std::nullopt);  // a success without a record reads as a failure
+  w_.world.Step();
   EXPECT_EQ(p.InGameCharacter()->Caption()->Text(), "???");
   EXPECT_EQ(p.AvatarEquipments(), Common::AvatarEquipments());
 }
@@ -240,21 +240,21 @@ TEST(OtherPlayerWithoutClientTest, AViewWithoutAClientFailsTheFetchAtOnce) {
 TEST_F(OtherPlayerTest, AUserMissingFromAFrameLosesTheCharacter) {
   auto& p = Remote({0, 0, 0});
   Zuq::Engine::Ref<OtherPlayer> ref(&p);
-  w.world.Step();
-  view->Deactivate();
-  view.reset();  // the client frees the view right after deactivating it
+  w_.world.Step();
+  view_->Deactivate();
+  view_.reset();  // the client frees the view right after deactivating it
   EXPECT_TRUE(ref);
-  w.world.Step();
+  w_.world.Step();
   EXPECT_FALSE(ref);
-  w.world.StepFrames(3);
+  w_.world.StepFrames(3);
 }
 
 TEST_F(OtherPlayerTest, ADestroyedPlayerLeavesTheViewItsDefaultBehaviour) {
   auto& p = Remote({0, 0, 0});
-  w.world.Destroy(p.sceneObject());
-  w.world.Step();
+  w_.world.Destroy(p.sceneObject());
+  w_.world.Step();
   Report({1, 0, 0});  // no character to move, and no call into a freed player
-  w.world.Step();
+  w_.world.Step();
 }
 
 struct Presenter final : IProfileCardPresenter {
@@ -267,10 +267,10 @@ struct Presenter final : IProfileCardPresenter {
 TEST_F(OtherPlayerTest, ProfileCardsAreOpenedThroughThePresenter) {
   auto& p = Remote({0, 0, 0});
   p.ShowProfileCard();
-  EXPECT_TRUE(w.world.Log().Contains(Zuq::Engine::LogLevel::Warning, "42"));
+  EXPECT_TRUE(w_.world.Log().Contains(Zuq::Engine::LogLevel::Warning, "42"));
   auto owned = std::make_unique<Presenter>();
   auto& presenter = *owned;
-  w.world.SetService<IProfileCardPresenter>(std::move(owned));
+  w_.world.SetService<IProfileCardPresenter>(std::move(owned));
   p.ShowProfileCard();
   BasicInformation2 guest;
   guest.OnlineStatus = 4;
