@@ -241,5 +241,16 @@ TEST_F(MyPlayerTest, CurrentIsTheFirstAndASecondIsWarnedAbout) {
   EXPECT_EQ(second.networkPlayer->GetComponent(), &second);
 }
 
+TEST_F(MyPlayerTest, FoundationHooksReachTheLocalPlayer) {
+  EXPECT_EQ(Util::FindHook<Util::ILocalPlayerMarker>(w_.world),
+            static_cast<Util::ILocalPlayerMarker*>(&me_));
+  auto* name = Util::FindHook<Util::ILocalPlayerName>(w_.world);
+  ASSERT_EQ(name, static_cast<Util::ILocalPlayerName*>(&me_));
+  name->UpdateDisplayName("guest 7");
+  w_.world.Step();
+  EXPECT_EQ(me_.InGameCharacter()->Caption()->Text(), "guest 7");
+  EXPECT_FALSE(me_.BasicInformation.has_value());  // no record and no client: nothing sent
+}
+
 }  // namespace
 }  // namespace Scenes::Character
