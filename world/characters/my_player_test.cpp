@@ -169,6 +169,13 @@ TEST_F(MyPlayerTest, LongPressLevitatesRisesAndADoublePressSinks) {
   w_.world.StepFrames(3);
   EXPECT_EQ(me_.GetControlState(), MyPlayer::ControlState::Normal);
   EXPECT_EQ(me_.Body()->State(), GroundingState::Levitating);
+
+  // Sinking to the ground ends the fast sink, so the next levitation starts under control.
+  w_.input.Press(Key::LeftShift);
+  w_.input.AtFrame(w_.world.Time().frameCount + 4).Press(Key::LeftShift);
+  w_.world.StepFrames(120);
+  EXPECT_EQ(me_.Body()->State(), GroundingState::OnGround);
+  EXPECT_EQ(me_.GetControlState(), MyPlayer::ControlState::Normal);
 }
 
 TEST_F(MyPlayerTest, ALevitationBlockerGroundsAtOnceAndStopsTheLongPress) {
