@@ -62,6 +62,15 @@ NetworkPlayer::UserPosition NetworkPlayer::OnTick() const {
   return tick;
 }
 
+void NetworkPlayer::Write(const Float3& position, std::int16_t direction, std::int16_t userState,
+                          std::span<const std::uint8_t> exParam) {
+  std::lock_guard guard(mutex_);
+  position_ = position;
+  direction_ = direction;
+  userState_ = userState;
+  exParam_.assign(exParam.begin(), exParam.end());
+}
+
 void NetworkPlayer::OnUpdateDefault(NetworkPlayer& player) {
   Zuq::Engine::Component* component = player.GetComponent();
   if (component == nullptr || player.GetSceneObject() == nullptr) return;

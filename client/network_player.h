@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,10 @@ class NetworkPlayer : public NetworkAttachment {
   void UserState(std::int16_t value) { Write(userState_, value); }
   std::vector<std::uint8_t> ExParam() const { return Read(exParam_); }
   void ExParam(std::vector<std::uint8_t> value) { Write(exParam_, std::move(value)); }
+  // All four of one frame under one hold of the lock, so a tick never sees two frames in one
+  // record. The extra parameters are copied into the storage already held.
+  void Write(const Float3& position, std::int16_t direction, std::int16_t userState,
+             std::span<const std::uint8_t> exParam);
   // A record scene code may keep here; the client neither reads nor changes it (the tick builds
   // its own). DefaultUserPosition at first.
   UserPosition GetUserPosition() const override { return Read(userPosition_); }
