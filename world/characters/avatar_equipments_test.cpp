@@ -114,13 +114,16 @@ TEST(AvatarEquipmentsTest, SettingsReaderTakesTheRaceAsNumberOrName) {
       nlohmann::json::parse(R"({"race": 255, "upperAttireIndex": 32769})").get<AvatarEquipments>();
   EXPECT_EQ(byNumber.race, Race::XAN);
   EXPECT_EQ(byNumber.upperAttireIndex, 32769);
+  EXPECT_EQ(nlohmann::json::parse(R"({"faceIndex": 3.0})").get<AvatarEquipments>().faceIndex, 3);
   AvatarEquipments unnamed;
   unnamed.race = static_cast<Race>(100);
   EXPECT_EQ(nlohmann::json::parse(unnamed.ToJson()).get<AvatarEquipments>(), unnamed);
 
   for (const char* bad :
        {R"({"race": "ABC"})", R"({"race": 256})", R"({"race": "256"})", R"({"race": "1x"})",
-        R"({"faceIndex": -1})", R"({"accessory1Index": 65536})", R"({"logoIndex": "1"})", "[]"}) {
+        R"({"faceIndex": -1})", R"({"accessory1Index": 65536})", R"({"logoIndex": "1"})", "[]",
+        R"({"upperAttireIndex": 1.2e59})", R"({"faceIndex": 2.5})",
+        R"({"physique": 18446744073709551615})"}) {
     EXPECT_ANY_THROW(nlohmann::json::parse(bad).get<AvatarEquipments>()) << bad;
   }
 }
