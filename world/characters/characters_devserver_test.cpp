@@ -15,6 +15,7 @@
 #include "devserver/server.h"
 #include "foundation/core/scene_hooks.h"
 #include "protocol/responses.h"
+#include "startup/connect/connection_manager.h"
 #include "world/characters/other_player.h"
 #include "world/characters/testing.h"
 
@@ -35,6 +36,7 @@ constexpr std::int32_t kArea = 7;
 constexpr int kRemoteLayer = 8;
 constexpr std::int16_t kUpdateBasicInformation2 = 0x1006;
 constexpr std::int16_t kGetUserBasicInformation2 = 0x1007;
+constexpr std::int16_t kAddMyBadge = 0x1008;
 
 // The connection hook the local player takes its client from.
 class ConnectionSource final : public Zuq::Engine::Component, public Util::IConnectionSource {
@@ -205,6 +207,26 @@ TEST_F(CharactersOverTheServerTest, EquipmentChangesReachTheOtherClientOnce) {
   me_->StartRoutine(me_->UpdateEquipment(third));
   ASSERT_TRUE(Run([&] { return me_->EquipmentVersion() == 2; }, 2.0));
   EXPECT_EQ(Count(kA.uid, kUpdateBasicInformation2), 2u);
+}
+
+TEST_F(CharactersOverTheServerTest, BadgesGoThroughTheConnection) {
+  // Without a connection manager nothing is sent.
+  me_->StartRoutine(me_->UpdateBadgesBitMask(0x2000));
+  Run(0.2);
+  EXPECT_TRUE(a_.w.world.Log().Contains(Zuq::Engine::LogLevel::Warning,
+                                        "ConnectionManager がないためバッジを追加できません"));
+  EXPECT_EQ(Count(kA.uid, kAddMyBadge), 0u);
+
+  auto& manager = a_.client.sceneObject().AddComponent<ConnectionManager>();
+  manager.connectsAutomatically = false;
+  bool done = false;
+  me_->StartRoutine([](MyPlayer& me, bool& done) -> Zuq::Engine::Routine {
+    co_await me.UpdateBadgesBitMask(0x4000);
+    done = true;
+  }(*me_, done));
+  ASSERT_TRUE(Run([&] { return done; }, 2.0));
+  EXPECT_EQ(Count(kA.uid, kAddMyBadge), 1u);
+  EXPECT_EQ(manager.BadgesBitMask() & 0x4000, 0x4000);
 }
 
 }  // namespace

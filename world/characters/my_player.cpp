@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "foundation/core/basic_information_extensions.h"
 #include "foundation/input/action_control_blocker.h"
+#include "startup/connect/connection_manager.h"
 #include "world/characters/avatar_customizer.h"
 #include "world/characters/controller_collider_hit_reactor.h"
 #include "world/characters/levitation_blocker.h"
@@ -269,6 +270,17 @@ Zuq::Engine::Routine MyPlayer::UpdateProfileCardRoutine(
   profileCard_ = profileCard;
   auto reply = client->UpdateMyProfileCardAsFuture(*profileCard);
   co_await reply.get();
+}
+
+Zuq::Engine::Routine MyPlayer::UpdateBadgesBitMask(std::int32_t badgesBitMask) {
+  // Never made here: a connection manager made on demand would start connecting by itself.
+  auto* manager = ConnectionManager::Current();
+  if (!manager) {
+    world().Log().Warning("ConnectionManager がないためバッジを追加できません");
+    co_return;
+  }
+  auto added = manager->AddMyBadgeAsFutureWrapper(badgesBitMask);
+  co_await added;
 }
 
 Zuq::Engine::Routine MyPlayer::ApplyBasicInformation(BasicInformation2 basicInformation) {

@@ -107,6 +107,9 @@ class MyPlayer : public BasePlayer,
   Zuq::Engine::Routine UpdateEquipment(Common::AvatarEquipments equipments);
   // Uploads a card unless it is the very record already held; nothing without a client.
   Zuq::Engine::Routine UpdateProfileCardRoutine(std::shared_ptr<const ProfileCard> profileCard);
+  // Adds the bits to the own badge mask through the connection and waits for the server's
+  // answer. Without a connection manager it warns and sends nothing.
+  Zuq::Engine::Routine UpdateBadgesBitMask(std::int32_t badgesBitMask);
   // Takes the record, shows its name, and runs UpdateEquipment with its equipments.
   Zuq::Engine::Routine ApplyBasicInformation(BasicInformation2 basicInformation);
   void ApplyProfileCard(std::shared_ptr<const ProfileCard> profileCard) {

@@ -121,9 +121,10 @@ TEST_F(MyPlayerTest, WalkingOffAnEdgeDivesWithLivePositions) {
   EXPECT_LT(diving.back().y, diving.front().y - 0.5f);
 }
 
-// The downward probe (|v| x 0.851 / 60 = 0.099 at a walk) keeps the body on small steps; the
-// capsule's round bottom (radius 0.5) also rolls over an edge like a slope down to 0.146, so a
-// 0.15 step is walked down too, and only a deeper one starts a fall.
+// The downward probe (|v| x 0.851 / 60 = 0.099 at a walk) keeps the body on small steps. The
+// capsule's round bottom (radius 0.5) keeps touching the edge as it rolls over it, each frame's
+// probe reaching the corner again until the lower ground is within reach: at a walk a step of up
+// to about 0.19 is walked down, so 0.15 stays on the ground and only a deeper one starts a fall.
 TEST_F(MyPlayerTest, SmallStepsDownStayOnTheGroundLargerOnesFall) {
   struct Row {
     float drop;
