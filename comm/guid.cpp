@@ -3,19 +3,13 @@
 #include <openssl/rand.h>
 
 #include "comm/errors.h"
+#include "comm/hex.h"
 
 namespace Zuq::Comm {
 
 namespace {
 
 constexpr char kHexLower[] = "0123456789abcdef";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
       if (text[i] != '-') return std::nullopt;
       continue;
     }
-    int value = HexValue(text[i]);
+    int value = HexDigitValue(text[i]);
     if (value < 0) return std::nullopt;
     guid.bytes[digit / 2] = static_cast<std::uint8_t>(guid.bytes[digit / 2] << 4 | value);
     ++digit;
