@@ -59,7 +59,7 @@ class TestWindow : public UiLayer {
   std::vector<std::string>& log_;
 };
 
-struct WindowSpec {
+struct WindowLayout {
   std::string groupName{};
   bool foreground = false;
   bool dialog = false;  // a dialog mode on the root, added before the window
@@ -91,29 +91,29 @@ struct Fixture {
     return dynamic_cast<ScriptedInputSource&>(system.Source());
   }
 
-  void AddWindow(const std::string& name, WindowSpec spec) {
+  void AddWindow(const std::string& name, WindowLayout layout) {
     catalog.AddPrefab(
         "Window/" + name,
-        [this, spec](SceneObject& root) {
+        [this, layout](SceneObject& root) {
           auto& rect = root.AddComponent<Zuq::Engine::RectTransform>();
           rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-          rect.anchoredPosition = spec.at;
-          rect.sizeDelta = spec.size;
+          rect.anchoredPosition = layout.at;
+          rect.sizeDelta = layout.size;
           root.AddComponent<Canvas>();
           root.AddComponent<Zuq::Engine::Image>();
-          if (spec.dialog) {
+          if (layout.dialog) {
             root.AddComponent<DialogControlModeApplier>();
           } else {
             root.AddComponent<UiControlModeApplier>();
           }
           auto& window = root.AddComponent<TestWindow>(log);
-          window.groupName = spec.groupName;
-          window.isForeground = spec.foreground;
+          window.groupName = layout.groupName;
+          window.isForeground = layout.foreground;
           window.isUiSubmitButtonEnabled = true;
           window.isUiCancelButtonEnabled = true;
-          if (spec.content) spec.content(root);
+          if (layout.content) layout.content(root);
         },
-        PrefabProfile{spec.loadFrames, {}});
+        PrefabProfile{layout.loadFrames, {}});
   }
 
   Future<Ref<TestWindow>> Open(const std::string& name, bool lock = true, std::any arg = {}) {
@@ -323,7 +323,7 @@ TEST(UiLayers, ForegroundWindowsDrawOnTopAndHoldTheMasterSwitchByCount) {
 }
 
 // Four tagged buttons, 100 by 50, by their top-left corners, and one untagged above them all.
-WindowSpec GridWindow() {
+WindowLayout GridWindow() {
   return {.content = [](SceneObject& root) {
     struct Cell {
       const char* name;
