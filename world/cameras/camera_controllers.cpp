@@ -38,6 +38,14 @@ void PlaceRound(Transform& camera, const Zuq::Engine::Camera& lens,
   camera.RotateAround(t.Position(), t.Right(), pitch);
 }
 
+// A focus view ends as soon as the player moves, and when its target is gone.
+bool FocusViewEnds(CameraManager::CameraController& view) {
+  if (view.CancelWhenPlayerMoved()) return true;
+  if (view.FocusTarget()) return false;
+  view.SetEnabled(false);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- first person
@@ -79,7 +87,7 @@ void FrontCameraController::OnEnabled() {
 }
 
 void FrontCameraController::OnLateFrame() {
-  if (CancelWhenPlayerMoved()) return;
+  if (FocusViewEnds(*this)) return;
   auto* target = FocusTarget();
   auto* lens = Camera();
   auto* support = target ? target->FrontViewSupport() : nullptr;
@@ -107,7 +115,7 @@ void FixedBirdsEyeCameraController::OnEnabled() {
 }
 
 void FixedBirdsEyeCameraController::OnLateFrame() {
-  CancelWhenPlayerMoved();
+  FocusViewEnds(*this);
 }
 
 // ---------------------------------------------------------------- bird's-eye tour
@@ -166,7 +174,7 @@ void BirdsEyeCameraController::SwitchSubMode() {
 }
 
 void BirdsEyeCameraController::OnLateFrame() {
-  if (CancelWhenPlayerMoved()) return;
+  if (FocusViewEnds(*this)) return;
   auto* support = support_.Get();
   auto* target = FocusTarget();
   if (!support || !target) return;

@@ -136,6 +136,30 @@ TEST(OrbitCamera, DirectionFixedIsAStoredPreference) {
   EXPECT_EQ(w.world.Prefs().SaveCount(), saves + 1);
 }
 
+TEST(FirstPersonCamera, LooksFromTheEyeAndKeepsItsTiltInside) {
+  struct Case {
+    float input;
+    float expected;  // degrees from straight down
+  };
+  for (Case c : {Case{1, 164.17f}, Case{-1, 2.5f}}) {
+    SCOPED_TRACE(c.input);
+    CameraWorld w;
+    w.world.Step();
+    w.manager->SwitchCameraMode();
+    ASSERT_EQ(w.manager->CurrentCameraController(), w.firstPerson);
+    w.input.JoystickAxis(0, kViewVerticalAxis, c.input);
+    float fromDown = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+      w.world.Step();
+      fromDown = Vec3::Angle(w.camera.transform().Forward(), Vec3::Down());
+      ASSERT_LT(fromDown, 165.0f);
+      ASSERT_GT(fromDown, 2.0f);
+    }
+    EXPECT_NEAR(fromDown, c.expected, 0.05f);
+    EXPECT_VEC_NEAR(w.CameraPosition(), w.Eye(), 1e-4f);
+  }
+}
+
 // ---------------------------------------------------------------- the cycle
 
 TEST(CameraCycle, WithoutATargetAlternatesOrbitAndFirstPerson) {
@@ -242,6 +266,17 @@ TEST(CameraCycle, TransportEndsAFocusView) {
   w.manager->OnTransport();
   EXPECT_EQ(w.manager->CurrentCameraController(), w.orbit);
   EXPECT_FALSE(w.front->Enabled());
+}
+
+TEST(CameraCycle, AFocusViewEndsWhenItsTargetIsGone) {
+  CameraWorld w;
+  auto& quad = w.Quad({0, CameraWorld::kEyeHeight, 7}, {16, 9});
+  w.world.StepFrames(2);
+  while (w.manager->CurrentCameraController() != w.fixed) w.manager->SwitchCameraMode();
+  w.world.Destroy(quad.sceneObject());
+  w.world.StepFrames(2);
+  EXPECT_EQ(w.manager->CurrentCameraController(), w.orbit);
+  EXPECT_TRUE(w.orbit->Enabled());
 }
 
 TEST(CameraCycle, EnablingAnUnavailableViewIsRefused) {
