@@ -189,6 +189,22 @@ void BuildScreenSettings(SceneObject& root) {
   window.frameRateSelector = AddOptionSelector(root, "FrameRate", "FrameRate", 3);
 }
 
+void BuildControlSettings(SceneObject& root) {
+  auto& window = AddSettingsWindowRoot<ControlSettingsWindowDirector>(root);
+  window.selectedOptionName =
+      Ref<Zuq::Engine::LocalizeStringEvent>(&AddLocalizedText(root, "SelectedOptionName"));
+  window.controlTypeSelector = AddOptionSelector(root, "ControlType", "ControlType", 0);
+  window.mouseCameraControlTypeSelector =
+      AddOptionSelector(root, "MouseCameraControlType", "MouseCameraControlType", 1);
+  window.cameraVerticalControlTypeSelector =
+      AddOptionSelector(root, "CameraVerticalControlType", "CameraVerticalControlType", 2);
+  window.cameraHorizontalControlTypeSelector =
+      AddOptionSelector(root, "CameraHorizontalControlType", "CameraHorizontalControlType", 3);
+  window.cameraSpeedSelector = AddOptionSelector(root, "CameraSpeed", "CameraSpeed", 4);
+  window.cameraFollowTypeSelector =
+      AddOptionSelector(root, "CameraFollowType", "CameraFollowType", 5);
+}
+
 void BuildLocaleSettings(SceneObject& root) {
   auto& window = AddSettingsWindowRoot<LocaleSettingsDirector>(root);
   window.languageOptionSelector = AddOptionSelector(root, "Language", "Language", 0);
@@ -209,6 +225,7 @@ void RegisterMenuWindows(Zuq::Engine::AssetCatalog& catalog) {
       {TimeMachineMenuDirector::UiName, BuildClosable<TimeMachineMenuDirector>},
       {SoundSettingsWindowDirector::SceneName, BuildSoundSettings},
       {ScreenSettingsWindowDirector::SceneName, BuildScreenSettings},
+      {ControlSettingsWindowDirector::SceneName, BuildControlSettings},
       {LocaleSettingsDirector::WindowName, BuildLocaleSettings},
   };
   for (const Window& window : windows) {

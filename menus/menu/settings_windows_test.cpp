@@ -210,3 +210,109 @@ TEST(LocaleSettings, NoListedSelectionReadsTheFirstAndAnIndexPastTheLocalesKeeps
 
 }  // namespace
 }  // namespace Menus
+
+namespace Menus {
+namespace {
+
+struct TouchLayout : Zuq::Engine::Component, ITouchUiLauncherLayout {
+  int layouts = 0;
+  void LayoutEmotionAndStampButtons() override { ++layouts; }
+};
+
+struct ControlFixture : Fixture {
+  TouchLayout& touch = world.CreateObject("TouchUi").AddComponent<TouchLayout>();
+  ControlFixture() {
+    control.SetKeyMap(Util::ControlInputManager::KeyMapType::EmotionLeftStampRight);
+    control.SetIsButtonDownRequiredToControlCamera(false);
+    control.SetIsVerticalCameraControlReversed(true);
+    control.SetIsHorizontalCameraControlReversed(false);
+    control.SetCameraSpeedBias(1.005f);
+    world.Prefs().SetInt("IsCameraDirectionFixed", 0);
+  }
+  ControlSettingsWindowDirector& Open() {
+    return Fixture::Open<ControlSettingsWindowDirector>(ControlSettingsWindowDirector::SceneName);
+  }
+};
+
+TEST(ControlSettings, ReadsEverySettingAndAnUnchangedSubmitStoresThemAsTheyWere) {
+  ControlFixture f;
+  auto& window = f.Open();
+  ASSERT_EQ(window.cameraSpeedBiases, (std::vector<float>{0.5f, 1.0f, 2.0f}));
+  std::vector<int> indexes;
+  for (const auto* selector :
+       {&window.controlTypeSelector, &window.mouseCameraControlTypeSelector,
+        &window.cameraVerticalControlTypeSelector, &window.cameraHorizontalControlTypeSelector,
+        &window.cameraSpeedSelector, &window.cameraFollowTypeSelector}) {
+    indexes.push_back((*selector)->SelectedIndex());
+  }
+  EXPECT_EQ(indexes, (std::vector<int>{1, 1, 1, 0, 1, 1}));
+  EXPECT_FALSE(window.mouseCameraControlTypeSelector->sceneObject().ActiveSelf()) << "hidden";
+
+  f.driver.Click(window.sceneObject(), "SubmitButton");
+  f.world.StepFrames(2);
+  EXPECT_EQ(f.Count<ControlSettingsWindowDirector>(), 0u);
+  auto& prefs = f.world.Prefs();
+  EXPECT_EQ(prefs.GetString("KeyMap"), "EmotionLeftStampRight");
+  EXPECT_EQ(prefs.GetInt("IsButtonDownRequiredToControlCamera", -1), 0) << "a stored 0 kept";
+  EXPECT_EQ(prefs.GetInt("IsVerticalCameraControlReversed", -1), 1);
+  EXPECT_EQ(prefs.GetInt("IsHorizontalCameraControlReversed", -1), 0);
+  EXPECT_EQ(prefs.GetFloat("CameraSpeedBias"), 1.0f);
+  EXPECT_EQ(prefs.GetInt("IsCameraDirectionFixed", -1), 0);
+  EXPECT_EQ(f.touch.layouts, 1);
+}
+
+TEST(ControlSettings, SubmitWritesTheChosenValuesAndACancelNothing) {
+  {
+    ControlFixture f;
+    auto& window = f.Open();
+    window.controlTypeSelector->SelectedIndex(0);
+    window.cameraHorizontalControlTypeSelector->SelectedIndex(1);
+    window.cameraSpeedSelector->SelectedIndex(2);
+    window.cameraFollowTypeSelector->SelectedIndex(0);
+    window.Submit();
+    EXPECT_EQ(f.control.KeyMap(), Util::ControlInputManager::KeyMapType::StampLeftEmotionRight);
+    EXPECT_TRUE(f.control.IsHorizontalCameraControlReversed());
+    EXPECT_EQ(f.control.CameraSpeedBias(), 2.0f);
+    EXPECT_EQ(f.world.Prefs().GetInt("IsCameraDirectionFixed", -1), 1);
+  }
+  ControlFixture f;
+  auto& window = f.Open();
+  window.cameraSpeedSelector->SelectedIndex(2);
+  f.driver.Click(window.sceneObject(), "CancelButton");
+  f.world.StepFrames(2);
+  EXPECT_EQ(f.control.CameraSpeedBias(), 1.005f);
+  EXPECT_EQ(f.world.Prefs().GetString("KeyMap", "none"), "none");
+  EXPECT_EQ(f.touch.layouts, 0);
+}
+
+TEST(ControlSettings, ASpeedPastTheBiasesLeavesTheSpeedAndWithoutTouchControlsNothingIsAsked) {
+  ControlFixture f;
+  f.world.Destroy(f.touch.sceneObject());
+  auto& window = f.Open();
+  window.cameraSpeedBiases = {0.5f, 1.0f};
+  window.cameraSpeedSelector->SelectedIndex(2);
+  window.Submit();
+  EXPECT_EQ(f.control.CameraSpeedBias(), 1.005f);
+  EXPECT_TRUE(f.LogHas(LogLevel::Warning, "CameraSpeed の選択肢に対応する値がありません: 2/2"));
+}
+
+TEST(ControlSettings, TheFocusedSelectorShowsItsEntrysNameAndDescriptionFollowingEachStep) {
+  ControlFixture f;
+  auto& window = f.Open();
+  auto& root = window.sceneObject();
+  f.events.SetSelected(&window.cameraSpeedSelector->focusTarget->sceneObject());
+  f.world.StepFrames(2);
+  EXPECT_EQ(f.TextAt(root, "SelectedOptionName"), "Normal");
+  EXPECT_EQ(f.TextAt(root, "Description"), "The camera turns at normal speed.");
+  window.cameraSpeedSelector->MoveNext();
+  f.world.StepFrames(2);
+  EXPECT_EQ(f.TextAt(root, "SelectedOptionName"), "Fast");
+  EXPECT_EQ(f.TextAt(root, "Description"), "The camera turns at double speed.");
+  f.events.SetSelected(&root.transform().Find("CancelButton")->sceneObject());
+  f.world.StepFrames(2);
+  EXPECT_EQ(f.TextAt(root, "SelectedOptionName"), "");
+  EXPECT_EQ(f.TextAt(root, "Description"), "");
+}
+
+}  // namespace
+}  // namespace Menus
