@@ -78,6 +78,8 @@ struct Resolution {
 class ScreenSettingsWindowDirector : public SettingsWindow {
  public:
   static constexpr const char* SceneName = "ScreenSettings";
+  // The frame rates offered, as the system names them.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static constexpr std::array<int, 4> frameRates = {15, 20, 30, 60};
   static const std::vector<Resolution>& DefaultResolutions();
 

@@ -316,3 +316,37 @@ TEST(ControlSettings, TheFocusedSelectorShowsItsEntrysNameAndDescriptionFollowin
 
 }  // namespace
 }  // namespace Menus
+
+namespace Menus {
+namespace {
+
+TEST(SettingsWindows, EachOpenerOpensItsWindowUnderTheCategoryLock) {
+  struct Case {
+    const char* name;
+    void (*open)();
+    bool (*isOpen)(Fixture&);
+  };
+  const Case cases[] = {
+      {"sound", SoundSettingsWindowDirector::ShowSoundSettings,
+       [](Fixture& f) { return f.Count<SoundSettingsWindowDirector>() == 1; }},
+      {"screen", ScreenSettingsWindowDirector::ShowScreenSettings,
+       [](Fixture& f) { return f.Count<ScreenSettingsWindowDirector>() == 1; }},
+      {"control", ControlSettingsWindowDirector::ShowControlSettings,
+       [](Fixture& f) { return f.Count<ControlSettingsWindowDirector>() == 1; }},
+      {"language", LocaleSettingsDirector::ShowLocaleSettings,
+       [](Fixture& f) { return f.Count<LocaleSettingsDirector>() == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    c.open();
+    c.open();  // refused: the first opening holds the lock
+    EXPECT_TRUE(f.world.StepUntil([&] { return c.isOpen(f); }, 10));
+    f.world.StepFrames(3);
+    EXPECT_TRUE(c.isOpen(f)) << "one window";
+    EXPECT_EQ(f.world.Log().Count(LogLevel::Error), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace Menus
