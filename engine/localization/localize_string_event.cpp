@@ -21,8 +21,7 @@ void LocalizeStringEvent::OnDisabled() {
 
 void LocalizeStringEvent::Subscribe() {
   if (token_ != 0) return;
-  token_ =
-      string_.Subscribe(world(), [this](const std::string& text) { onUpdateString_.Raise(text); });
+  token_ = string_.Subscribe(world(), [this](const std::string& text) { UpdateString(text); });
 }
 
 void LocalizeStringEvent::Unsubscribe() {

@@ -20,6 +20,9 @@ class LocalizeStringEvent : public Component {
   void RefreshString() { string_.RefreshString(); }
 
  protected:
+  // Each resolved text: raises OnUpdateString. A derived binding does its own work, then calls
+  // this.
+  virtual void UpdateString(const std::string& text) { onUpdateString_.Raise(text); }
   void OnEnabled() override;
   void OnDisabled() override;
 

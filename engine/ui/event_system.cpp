@@ -37,6 +37,7 @@ void EventSystem::OnDisabled() {
   std::erase(world().Statics<EnabledSystems>().list, this);
   world().FrameHook(FramePhase::BeforeFrame).Remove(hook_);
   held_ = false;
+  if (Selectable* down = pressed_.Get()) down->OnPointerUp();
   pressed_ = nullptr;
 }
 
@@ -135,10 +136,19 @@ void EventSystem::UiPhase() {
     if (held) lastPosition_ = module->PointerPosition();
     if (module->PrimaryPointerDown()) {
       pressed_ = SelectableAt(lastPosition_);
+      if (Selectable* down = pressed_.Get()) {
+        if (down->IsActiveAndEnabled() && down->IsInteractable()) {
+          down->OnPointerDown();
+        } else {
+          pressed_ = nullptr;
+        }
+      }
     } else if (held_ && !held) {
       Selectable* released = SelectableAt(lastPosition_);
-      if (released && pressed_.Get() == released) Click(*released);
+      Selectable* down = pressed_.Get();
       pressed_ = nullptr;
+      if (down) down->OnPointerUp();
+      if (released && down == released) Click(*released);
     }
     held_ = held;
   }

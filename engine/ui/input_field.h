@@ -43,7 +43,10 @@ class InputField : public Selectable {
 
  protected:
   // A field that goes away while editing ends its edit.
-  void OnDisabled() override { Deactivate(); }
+  void OnDisabled() override {
+    Selectable::OnDisabled();
+    Deactivate();
+  }
 
  private:
   std::string text_;

@@ -4,6 +4,7 @@
 // that pointers hit. Nothing is drawn; layers above arrange widgets and read them back.
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/component.h"
@@ -12,6 +13,7 @@
 namespace Zuq::Engine {
 
 class Camera;
+class Texture;
 
 struct Rect {
   Vec2 min{}, max{};
@@ -97,6 +99,16 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   std::string sprite;  // the sprite's catalogue name; empty draws a plain rectangle
+  // A picture shown in place of the sprite while set.
+  std::shared_ptr<const Texture> picture;
+
+  // Asks for the image to be drawn again (after a change the renderer cannot see by itself);
+  // counted, so a reader can tell how many redraws were asked for.
+  void MarkForRedraw() { ++redrawMarks_; }
+  int RedrawMarks() const { return redrawMarks_; }
+
+ private:
+  int redrawMarks_ = 0;
 };
 
 // Clips what is drawn under it to the rectangle of its object.

@@ -48,6 +48,23 @@ class Selectable : public Component {
   // A completed pointer click, or a submit while selected; only called when interactable.
   virtual void OnPointerClick() {}
   virtual void OnSubmit() { OnPointerClick(); }
+
+  // The primary pointer went down on it (only while it is usable), and came up again after that,
+  // wherever it is then (before the click of a release over it). A derived widget calls these
+  // too, so IsPressed stays true from the down to the up.
+  virtual void OnPointerDown() { isPointerDown_ = true; }
+  virtual void OnPointerUp() { isPointerDown_ = false; }
+  bool IsPressed() const { return isPointerDown_; }
+
+  // Plays the pressed transition from code, as a press would: sets the trigger named
+  // animationTriggers.pressedTrigger on the animator of its object, when it has one.
+  void PlayPressedTransition();
+
+ protected:
+  void OnDisabled() override { isPointerDown_ = false; }
+
+ private:
+  bool isPointerDown_ = false;
 };
 
 class Button : public Selectable {

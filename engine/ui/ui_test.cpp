@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator.h"
 #include "engine/input/input_components.h"
 #include "engine/input/input_mapper.h"
 #include "engine/input/scripted_input.h"
@@ -151,13 +152,17 @@ TEST_F(UiFixture, PointerDownAndUpOnOneWidgetUsesIt) {
   ClickAt({350, 120});
   EXPECT_EQ(values, (std::vector<bool>{true, false}));
 
-  // Down on one button, up on another: nothing.
+  // Down on one button, up on another: held from the down to the up, and no click.
   script.Move({150, 120}).Hold(InputButton::Mouse(0));
   world.Step();
+  EXPECT_TRUE(button.IsPressed());
   script.Move({350, 120});
   world.Step();
+  EXPECT_TRUE(button.IsPressed());
+  EXPECT_FALSE(toggle.IsPressed());
   script.Release(InputButton::Mouse(0));
   world.StepFrames(2);
+  EXPECT_FALSE(button.IsPressed());
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(values.size(), 2u);
 
@@ -168,6 +173,37 @@ TEST_F(UiFixture, PointerDownAndUpOnOneWidgetUsesIt) {
   button.interactable = false;
   ClickAt({150, 120});
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiFixture, DriverPressHoldsAWidgetAndReleaseClicksIt) {
+  auto& button = Widget(canvas, "Ok", {100, 100});
+  int clicks = 0;
+  button.onClick.Add([&] { ++clicks; });
+  Testing::UiDriver driver(world);
+  EXPECT_THROW(driver.Release(canvas, "Ok"), Testing::UiRefused) << "not held";
+  driver.Press(canvas, "Ok");
+  world.StepFrames(3);
+  EXPECT_TRUE(button.IsPressed());
+  EXPECT_EQ(clicks, 0);
+  driver.Release(canvas, "Ok");
+  EXPECT_FALSE(button.IsPressed());
+  EXPECT_EQ(clicks, 1);
+  button.interactable = false;
+  EXPECT_THROW(driver.Press(canvas, "Ok"), Testing::UiRefused);
+}
+
+TEST_F(UiFixture, APressedTransitionFromCodeSetsTheAnimatorsTrigger) {
+  auto& button = Widget(canvas, "Next", {100, 100});
+  auto& animator = button.sceneObject().AddComponent<Animator>();
+  auto controller = std::make_shared<AnimatorController>();
+  controller->parameters.push_back({"Pressed", AnimatorParameterType::Trigger});
+  controller->layers.push_back({"Base", {{"Normal", 1.0f, true}}, 0});
+  animator.SetController(controller);
+  EXPECT_FALSE(animator.GetTrigger("Pressed"));
+  button.PlayPressedTransition();
+  EXPECT_TRUE(animator.GetTrigger("Pressed"));
+  // Without an animator nothing happens.
+  Widget(canvas, "Plain", {300, 100}).PlayPressedTransition();
 }
 
 TEST_F(UiFixture, ActionsMoveTheSelectionAndSubmit) {

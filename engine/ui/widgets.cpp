@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "comm/text.h"
+#include "engine/animation/animator.h"
 #include "engine/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -97,6 +98,11 @@ Selectable* Selectable::FindSelectable(Vec2 direction) const {
     }
   }
   return best;
+}
+
+void Selectable::PlayPressedTransition() {
+  if (auto* animator = GetComponent<Animator>())
+    animator->SetTrigger(animationTriggers.pressedTrigger);
 }
 
 void Button::Press() {

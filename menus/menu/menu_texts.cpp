@@ -47,6 +47,7 @@ void AddMenuStringTables(Zuq::Engine::Localization& localization) {
                             table->get<std::map<std::string, std::string, std::less<>>>());
     }
   }
+  AddSettingsWindowStringTables(localization);
 }
 
 ErrorMessageList& LoadBuiltInErrorMessageList(Zuq::Engine::World& world) {

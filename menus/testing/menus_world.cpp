@@ -24,10 +24,12 @@ MenusWorld::MenusWorld()
       events(ui.AddComponent<Zuq::Engine::EventSystem>()),
       layers(ui.AddComponent<Util::UiLayerManager>()),
       control(ui.AddComponent<Util::ControlInputManager>()),
-      catalog(Zuq::Engine::AssetCatalog::Of(world)) {
+      catalog(Zuq::Engine::AssetCatalog::Of(world)),
+      userFacts(static_cast<UserFactsStub&>(
+          world.SetService<Util::IUserFacts>(std::make_unique<UserFactsStub>()))) {
   RegisterMenuWindows(catalog);
-  Texts().AddLocale({"en", "English"});
   Texts().AddLocale({"ja", "Japanese"});
+  Texts().AddLocale({"en", "English"});
   Texts().SelectLocale("en");
   world.Step();
 }

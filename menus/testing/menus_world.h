@@ -2,8 +2,9 @@
 
 // A world for driving this layer's windows in tests: a fake clock (the world's own), scripted
 // input through the built-in map, the event system, the window manager and control input on one
-// kept object, the catalogue with this layer's windows, in-memory string tables ("en" selected),
-// a user-facts stub, and the application record that notes opened pages and the quit request.
+// kept object, the catalogue with this layer's windows, in-memory string tables (locales "ja" and
+// "en", "en" selected), a user-facts stub as the world's signed-in user, and the application
+// record that notes opened pages and the quit request.
 
 #include <any>
 #include <map>
@@ -55,7 +56,7 @@ class MenusWorld {
   Util::ControlInputManager& control;
   Zuq::Engine::AssetCatalog& catalog;
   Zuq::Engine::Testing::UiDriver driver{world};
-  UserFactsStub userFacts;
+  UserFactsStub& userFacts;
 
   Zuq::Engine::Application& App() { return Zuq::Engine::Application::Of(world); }
   Zuq::Engine::Localization& Texts() { return Zuq::Engine::Localization::Of(world); }

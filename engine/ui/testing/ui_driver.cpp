@@ -50,6 +50,23 @@ void UiDriver::Click(SceneObject& root, std::string_view path) {
   Use(world_, *target);
 }
 
+void UiDriver::Press(SceneObject& root, std::string_view path) {
+  SceneObject& object = Find(root, path);
+  if (!Shown(object)) throw UiRefused("\"" + std::string(path) + "\" is not shown");
+  auto* target = object.GetComponent<Selectable>();
+  if (!Usable(target)) throw UiRefused("\"" + std::string(path) + "\" is not interactable");
+  target->OnPointerDown();
+}
+
+void UiDriver::Release(SceneObject& root, std::string_view path) {
+  auto* target = Find(root, path).GetComponent<Selectable>();
+  if (!target || !target->IsPressed()) {
+    throw UiRefused("\"" + std::string(path) + "\" is not held down");
+  }
+  target->OnPointerUp();
+  if (Usable(target)) Use(world_, *target);
+}
+
 InputField& UiDriver::UsableField(SceneObject& root, std::string_view path) {
   SceneObject& object = Find(root, path);
   auto* field = object.GetComponent<InputField>();

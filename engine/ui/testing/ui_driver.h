@@ -29,6 +29,11 @@ class UiDriver {
 
   // Clicks the button or toggle at `path` (and selects it).
   void Click(SceneObject& root, std::string_view path);
+  // Holds the primary pointer down on the selectable at `path` (OnPointerDown), as a press that
+  // stays; Release lifts it over the same widget: OnPointerUp, then the click of a release over
+  // it (when it is still usable). Release refuses a widget that is not held.
+  void Press(SceneObject& root, std::string_view path);
+  void Release(SceneObject& root, std::string_view path);
   // Activates the input field at `path` if needed and types `text` into it.
   void Type(SceneObject& root, std::string_view path, std::string_view text);
   // Ends the edit of the input field at `path` (activating it first if needed): onEndEdit once.
