@@ -61,6 +61,7 @@ PrefabLoad AssetCatalog::LoadPrefabAsync(std::string key) {
     Fail(load, "no catalogue entry \"" + *load.key_ + "\"");
     return load;
   }
+  ++it->second.loads;
   loading_.emplace(load.id_, Loading{load, it->second.profile.loadFrames});
   return load;
 }
@@ -163,6 +164,11 @@ void AssetCatalog::DropReference(const std::string&, Prefab& prefab) {
 int AssetCatalog::RefCount(std::string_view key) const {
   auto it = prefabs_.find(key);
   return it == prefabs_.end() ? 0 : it->second.refs;
+}
+
+int AssetCatalog::LoadCount(std::string_view key) const {
+  auto it = prefabs_.find(key);
+  return it == prefabs_.end() ? 0 : it->second.loads;
 }
 
 std::string AssetCatalog::KeyOfTemplate(const SceneObject& templateRoot) const {

@@ -124,6 +124,8 @@ class AssetCatalog {
   // Gives back one reference of the key; refused (logged with the key) when none is held.
   void Release(std::string_view key);
   int RefCount(std::string_view key) const;
+  // Loads started of a registered key (tests read how often a template was asked for).
+  int LoadCount(std::string_view key) const;
   // The key a template root was built for; empty for any other object.
   std::string KeyOfTemplate(const SceneObject& templateRoot) const;
 
@@ -177,6 +179,7 @@ class AssetCatalog {
     PrefabBuilder builder;
     PrefabProfile profile;
     int refs = 0;
+    int loads = 0;
     Ref<SceneObject> templateRoot;
   };
   struct Loading {

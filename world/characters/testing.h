@@ -19,7 +19,7 @@
 #include "engine/world.h"
 #include "foundation/input/additional_input_initializer.h"
 #include "foundation/input/control_input_manager.h"
-#include "world/characters/avatar_customizer.h"
+#include "world/avatars/avatar_customizer.h"
 #include "world/characters/in_game_character.h"
 #include "world/characters/my_player.h"
 #include "world/characters/overhead_caption.h"
