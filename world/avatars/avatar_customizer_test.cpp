@@ -188,6 +188,26 @@ TEST_F(AvatarCustomizerTest, MissingPartsAndUnbuildableSkeletons) {
   EXPECT_EQ(changes_.size(), 1u);
 }
 
+TEST_F(AvatarCustomizerTest, AnInactiveCustomiserClearsAndBuildsWhenActiveAgain) {
+  Build(AvatarEquipments{});
+  AvatarEquipments e;
+  e.logoIndex = 3;
+  customizer_.UpdateCustomAvatar(&e);
+  w_.world.Step();
+  character_.SetActive(false);  // mid-build: the avatar stays, the build stops
+  EXPECT_FALSE(customizer_.IsBuilding());
+  EXPECT_NE(customizer_.Avatar(), nullptr);
+  e.logoIndex = 1;
+  customizer_.UpdateCustomAvatar(&e);  // a change while inactive clears the avatar
+  EXPECT_EQ(customizer_.Avatar(), nullptr);
+  EXPECT_EQ(changes_.back(), nullptr);
+  character_.SetActive(true);  // enabling builds the wanted record
+  ASSERT_TRUE(w_.world.StepUntil([&] { return !customizer_.IsBuilding(); }, 10));
+  ASSERT_NE(customizer_.Avatar(), nullptr);
+  EXPECT_EQ(customizer_.CurrentAvatarEquipments(), e);
+  EXPECT_EQ(LiveReferences(), 13);
+}
+
 TEST_F(AvatarCustomizerTest, PhysiqueWidensTheBodyAndSizesTheController) {
   struct Case {
     std::uint8_t physique;
@@ -209,6 +229,24 @@ TEST_F(AvatarCustomizerTest, PhysiqueWidensTheBodyAndSizesTheController) {
   EXPECT_FLOAT_EQ(controller->height, 1.8f);
   EXPECT_FLOAT_EQ(controller->radius, 0.5f);
   EXPECT_FLOAT_EQ(controller->center.y, 0.981f);
+}
+
+TEST(MyPlayerAvatarTest, TheLocalPlayersVisibilityShowsOrHidesTheSkin) {
+  Testing::CharacterWorld w;
+  Testing::AvatarCatalog catalog(w.world);
+  MyPlayer& me = w.LocalPlayer({0, 0, 0});
+  auto* customizer = me.AvatarCustomizer();
+  customizer->isMyPlayer = true;
+  me.IsVisible(false);
+  AvatarEquipments e;
+  customizer->UpdateCustomAvatar(&e);
+  ASSERT_TRUE(w.world.StepUntil([&] { return customizer->Avatar() != nullptr; }, 10));
+  auto& skin = customizer->Avatar()->SkinRoot()->sceneObject();
+  EXPECT_FALSE(skin.ActiveSelf());  // built hidden
+  me.IsVisible(true);
+  EXPECT_TRUE(skin.ActiveSelf());
+  me.IsVisible(false);
+  EXPECT_FALSE(skin.ActiveSelf());
 }
 
 TEST(CustomAvatarTest, LevelsOfDetailTakeEachNodesLevelOrItsLast) {
