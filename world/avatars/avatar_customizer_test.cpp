@@ -26,7 +26,8 @@ std::string Node(const char* race, int node, int index, int base, int attire) {
   return Testing::AvatarCatalog::NodeKey(race, static_cast<std::size_t>(node), index, base, attire);
 }
 
-struct AvatarCustomizerTest : ::testing::Test {
+class AvatarCustomizerTest : public ::testing::Test {
+ protected:
   Testing::CharacterWorld w_;
   Testing::AvatarCatalog catalog_{w_.world};
   Zuq::Engine::SceneObject& character_ = w_.Character<InGameCharacterPassive>("Npc", {0, 0, 0});

@@ -19,7 +19,8 @@ using Zuq::Engine::Ref;
 using Zuq::Engine::Vec3;
 using State = NPCPatrolWaypoints::NPCPatrolState;
 
-struct PatrolTest : ::testing::Test {
+class PatrolTest : public ::testing::Test {
+ protected:
   Testing::CharacterWorld w_;
 
   Ref<Waypoint> Point(Vec3 at, const std::function<void(Waypoint&)>& set = {}) {

@@ -103,7 +103,8 @@ TEST_F(CaptionTest, TheDebugOptionShowsThePositionWithoutTouchingTheText) {
   EXPECT_EQ(text->text(), "Mika");
 }
 
-struct StampTest : ::testing::Test {
+class StampTest : public ::testing::Test {
+ protected:
   Testing::CharacterWorld w_;
   Zuq::Engine::AssetCatalog& catalog_ = Zuq::Engine::AssetCatalog::Of(w_.world);
   Zuq::Engine::SceneObject& character_ = w_.Character<InGameCharacterPassive>("Npc", {0, 0, 0});

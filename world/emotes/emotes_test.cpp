@@ -33,7 +33,8 @@ TEST(EmotionTest, TheLoopingSetAndTheKnownRange) {
   EXPECT_FALSE(IsKnownEmotion(static_cast<Emotion>(-1)));
 }
 
-struct AvatarWritesTest : ::testing::Test {
+class AvatarWritesTest : public ::testing::Test {
+ protected:
   Testing::CharacterWorld w_;
   Testing::AvatarCatalog catalog_{w_.world};
   SceneObject& character_ = w_.Character<InGameCharacterPassive>("Npc", {0, 0, 0});
