@@ -9,6 +9,7 @@
 #include "engine/input/scripted_input.h"
 #include "world/cameras/camera_frame.h"
 #include "world/cameras/testing.h"
+#include "world/characters/overhead_caption.h"
 
 namespace Scenes::Camera {
 namespace {
@@ -117,6 +118,17 @@ TEST(OrbitCamera, TransportPutsItBehindAtOnce) {
   ExpectNear(w.CameraPosition(), w.Eye() + Vec3{-3, 0, 0}, 1e-4f);
   w.world.Step();
   ExpectNear(w.CameraPosition(), w.Eye() + Vec3{-3, 0, 0}, 1e-4f);
+}
+
+TEST(OrbitCamera, CaptionsShrinkAgainstItsPreferredDistance) {
+  CameraWorld w;
+  auto& captionObject = w.world.CreateObject("Caption");
+  auto& caption = captionObject.AddComponent<Character::Common::OverheadCaption>();
+  w.world.StepFrames(2);
+  const auto& camera = w.orbit->CameraTransform();
+  captionObject.transform().SetPosition(camera.Position() + camera.Forward() * 1.5f);
+  w.world.Step();
+  EXPECT_NEAR(caption.transform().localScale.x, 0.5f, 1e-3f);
 }
 
 TEST(OrbitCamera, DirectionFixedIsAStoredPreference) {

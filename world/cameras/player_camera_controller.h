@@ -11,6 +11,7 @@
 
 #include "engine/math.h"
 #include "world/cameras/camera_manager.h"
+#include "world/characters/overhead_caption.h"
 
 namespace Zuq::Engine {
 class World;
@@ -18,7 +19,9 @@ class World;
 
 namespace Scenes::Camera {
 
-class PlayerCameraController : public CameraManager::CameraController {
+// Captions over the characters face this camera and shrink against its preferred distance.
+class PlayerCameraController : public CameraManager::CameraController,
+                               public Character::Common::ICaptionCamera {
  public:
   static constexpr std::string_view kIsCameraDirectionFixedKey = "IsCameraDirectionFixed";
 
@@ -44,6 +47,9 @@ class PlayerCameraController : public CameraManager::CameraController {
   bool ShowsPlayer() const override;
   bool IsAvailable() const override { return true; }
   void OnTransport() override;
+
+  const Zuq::Engine::Transform& CameraTransform() const override { return transform(); }
+  float PreferableDistance() const override { return preferableDistance; }
 
  protected:
   void OnWake() override;
