@@ -62,13 +62,19 @@ __attribute__((target("avx2"))) std::uint16_t SumAvx2(const std::uint8_t* p, std
                                                       std::uint8_t* out) {
   const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i zero = _mm256_setzero_si256();
-  __m256i a = zero, b = zero;
+  __m256i a = zero, b = zero, c = zero, d = zero;
   std::size_t i = 0;
   const auto sad = [&](std::size_t at) __attribute__((target("avx2"))) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
     if constexpr (kCopy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), x);
     return _mm256_sad_epu8(_mm256_xor_si256(x, flip), zero);
   };
+  for (; n - i >= 128; i += 128) {
+    a = _mm256_add_epi64(a, sad(i));
+    b = _mm256_add_epi64(b, sad(i + 32));
+    c = _mm256_add_epi64(c, sad(i + 64));
+    d = _mm256_add_epi64(d, sad(i + 96));
+  }
   for (; n - i >= 64; i += 64) {
     a = _mm256_add_epi64(a, sad(i));
     b = _mm256_add_epi64(b, sad(i + 32));
@@ -95,7 +101,7 @@ __attribute__((target("avx2"))) std::uint16_t SumAvx2(const std::uint8_t* p, std
                          _mm256_sad_epu8(_mm256_and_si256(_mm256_xor_si256(x, flip), keep), zero));
     i = n;
   }
-  a = _mm256_add_epi64(a, b);
+  a = _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(c, d));
   const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
   const std::uint64_t sum =
       static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
