@@ -125,13 +125,15 @@ void PacketReassemble(benchmark::State& state) {
     pieces.push_back(flat.Slice(at, std::min(flat.Length(), at + 1460)));
   }
   DummyPacketCipher cipher;
+  // As a connection reads: one list of completed frames reused from piece to piece.
+  std::vector<Packet> packets;
   Measure(state, flat.Length(), [&] {
     PacketReader reader;
     std::size_t got = 0;
     for (const auto& piece : pieces) {
-      if (auto packets = reader.Pickup(piece)) {
-        for (const auto& packet : *packets) got += packet.Decode(cipher)->Length();
-      }
+      reader.Pickup(piece, packets);
+      for (const auto& packet : packets) got += packet.Decode(cipher)->Length();
+      packets.clear();
     }
     benchmark::DoNotOptimize(got);
   });

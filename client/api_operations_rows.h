@@ -3,9 +3,9 @@
 // The table of the operations test: one row per API operation, with sample arguments, the request
 // body the server must receive, the answer it gives and how to start the operation in either
 // form. The client's two forms of every operation are compiled once, in the client library
-// (network_client_operations.cpp); what the rows instantiate themselves (samples, spelled
-// bodies, both starts) is still made in a few translation units (AddRows<Part>), which the
-// build compiles side by side.
+// (network_client_operations_<part>.cpp); what the rows instantiate themselves (samples, spelled
+// bodies, both starts) is made in kParts translation units (AddRows<Part>, api_operations_rows_<
+// part>.cpp), which the build compiles side by side.
 
 #include <gtest/gtest.h>
 
@@ -355,13 +355,9 @@ bool AddHandWrittenRow(std::vector<Row>& rows, Call call, MakeFuture future) {
   return true;
 }
 
-// The rows are shared out among the parts by a hash of the operation's name.
-inline constexpr int kParts = 4;
-constexpr int PartOf(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  return static_cast<int>(hash % kParts);
-}
+// The rows are shared out among the parts by a hash of the operation's name, as the client's
+// forms are.
+inline constexpr int kParts = 8;
 
 // Appends the rows of the operations of part `Part`, counting those with hand-written bytes.
 template <int Part>
@@ -375,9 +371,9 @@ void AddRows(std::vector<Row>& rows, int& handWritten) {
       }
     }
   };
-#define ZQ_ROW(Name, Req, Resp, Err)                            \
-  add.template operator()<A::Ops::Name, PartOf(#Name) == Part>( \
-      [](auto& client, auto&&... a) { client.Name(a...); },     \
+#define ZQ_ROW(Name, Req, Resp, Err)                                                     \
+  add.template operator()<A::Ops::Name, detail::OperationPartOf(#Name, kParts) == Part>( \
+      [](auto& client, auto&&... a) { client.Name(a...); },                              \
       [](auto& client, auto&&... a) { return client.Name##AsFuture(a...); });
   ZUQ_API_OPERATIONS(ZQ_ROW)
 #undef ZQ_ROW
@@ -387,5 +383,9 @@ extern template void AddRows<0>(std::vector<Row>&, int&);
 extern template void AddRows<1>(std::vector<Row>&, int&);
 extern template void AddRows<2>(std::vector<Row>&, int&);
 extern template void AddRows<3>(std::vector<Row>&, int&);
+extern template void AddRows<4>(std::vector<Row>&, int&);
+extern template void AddRows<5>(std::vector<Row>&, int&);
+extern template void AddRows<6>(std::vector<Row>&, int&);
+extern template void AddRows<7>(std::vector<Row>&, int&);
 
 }  // namespace ZuqgNetworkClient::OperationRows

@@ -93,11 +93,10 @@ static_assert(
 std::vector<Row> AllRows() {
   std::vector<Row> rows;
   int handWritten = 0;
-  OperationRows::AddRows<0>(rows, handWritten);
-  OperationRows::AddRows<1>(rows, handWritten);
-  OperationRows::AddRows<2>(rows, handWritten);
-  OperationRows::AddRows<3>(rows, handWritten);
-  static_assert(OperationRows::kParts == 4);
+  [&]<int... Part>(std::integer_sequence<int, Part...>) {
+    (OperationRows::AddRows<Part>(rows, handWritten), ...);
+  }
+  (std::make_integer_sequence<int, OperationRows::kParts>{});
   EXPECT_EQ(handWritten, 15);
   return rows;
 }

@@ -439,11 +439,29 @@ ZUQ_API_PUSHES(ZQ_CLIENT_EVENT_OF)
 #undef ZQ_CLIENT_EVENT_OF_Event
 #undef ZQ_CLIENT_EVENT_OF
 
-// Both forms of every API operation, down to its session's send step, are compiled once, in
-// network_client_operations.cpp; other translation units only call them.
+// Both forms of every API operation, down to its session's send step, are compiled once, in one
+// of the parts network_client_operations_<part>.cpp; other translation units only call them.
 #define ZQ_NETWORK_CLIENT_FORMS_EXTERN(Name, Req, Resp, Err) \
   extern template struct detail::Name##Forms<NetworkClient>;
 ZUQ_API_OPERATIONS(ZQ_NETWORK_CLIENT_FORMS_EXTERN)
 #undef ZQ_NETWORK_CLIENT_FORMS_EXTERN
 
 }  // namespace ZuqgNetworkClient
+
+// The body of part `Part` of the forms: every row of the operation table explicitly
+// instantiated, those of the part with their own arguments, the others as empty classes.
+#define ZQ_NETWORK_CLIENT_FORMS_INSTANCE(Name, Req, Resp, Err)                \
+  template struct detail::Name##Forms<                                        \
+      NetworkClient,                                                          \
+      detail::PartArguments<::Zuqg::Protocol::Api::Ops::Name, kFormsPart,     \
+                            detail::OperationPartOf(#Name) == kFormsPart>::F, \
+      detail::PartArguments<::Zuqg::Protocol::Api::Ops::Name, kFormsPart,     \
+                            detail::OperationPartOf(#Name) == kFormsPart>::C>;
+#define ZQ_NETWORK_CLIENT_FORMS_PART(Part)                                \
+  namespace ZuqgNetworkClient {                                           \
+  namespace {                                                             \
+  constexpr int kFormsPart = Part;                                        \
+  static_assert(kFormsPart >= 0 && kFormsPart < detail::kOperationParts); \
+  }                                                                       \
+  ZUQ_API_OPERATIONS(ZQ_NETWORK_CLIENT_FORMS_INSTANCE)                    \
+  }

@@ -206,4 +206,30 @@ ByteString operator+(ByteString&& a, const ByteString& b) {
   return out;
 }
 
+void ByteString::Arena::Begin(std::size_t size) {
+  runBegin_ = written_;
+  if (!chunk_ || capacity_ - written_ < size) {
+    capacity_ = std::max(chunkSize_, size);
+    chunk_ = std::make_shared_for_overwrite<std::uint8_t[]>(capacity_);
+    runBegin_ = written_ = 0;
+  }
+  runEnd_ = runBegin_ + size;
+}
+
+std::span<std::uint8_t> ByteString::Arena::Extend(std::size_t size) {
+  if (size > runEnd_ - written_) ThrowRange("bytes beyond the run's size");
+  std::span<std::uint8_t> room(chunk_.get() + written_, size);
+  written_ += size;
+  return room;
+}
+
+ByteString ByteString::Arena::Take() {
+  if (!chunk_) Begin(0);
+  PartBytes part(chunk_, written_ - runBegin_);
+  part.begin_ = runBegin_;
+  ByteString run(std::move(part));
+  runBegin_ = runEnd_ = written_;
+  return run;
+}
+
 }  // namespace Zuq::Comm::IO

@@ -20,6 +20,8 @@ namespace Zuq::Comm::IO {
 // rope can be shared freely between copies (one thread at a time per rope object).
 class ByteString {
  public:
+  class Arena;
+
   // One slice: a window of a shared, immutable chunk.
   class PartBytes {
    public:
@@ -42,6 +44,7 @@ class ByteString {
 
    private:
     friend class ByteString;
+    friend class Arena;
     PartBytes(std::shared_ptr<const std::uint8_t[]> chunk, std::size_t length)
         : chunk_(std::move(chunk)), length_(length) {}
 
@@ -66,6 +69,8 @@ class ByteString {
   }
   // One slice over `bytes`, taken over without copying.
   explicit ByteString(std::vector<std::uint8_t> bytes);
+  // The one slice `part`, shared.
+  explicit ByteString(PartBytes part) { AddPart(std::move(part)); }
   // One slice over a single byte.
   explicit ByteString(std::uint8_t b);
   // One slice over the listed bytes: ByteString{0x80, 0xFF, 0xFF}.
@@ -176,6 +181,41 @@ class ByteString {
 
   PartList parts_;
   std::size_t length_ = 0;
+};
+
+// Runs of bytes that arrive in pieces, gathered into shared chunks without an allocation per run:
+// one owner appends a run's bytes, then takes the run as a one-slice rope over the chunk. A byte
+// is written before any rope covers it and never after, so the ropes see a chunk as immutable as
+// any other (the owner goes on writing the chunk's free end while other threads read the runs
+// taken from it). A run that does not fit in the chunk's free end starts a new chunk; the old one
+// lives as long as a rope holds part of it. One owner, one thread at a time.
+class ByteString::Arena {
+ public:
+  // Chunks of `chunkSize` bytes, or of a run's size when that is larger.
+  explicit Arena(std::size_t chunkSize) : chunkSize_(chunkSize) {}
+
+  // Begins a run of `size` bytes, to be written whole in the same chunk; a run begun and not
+  // taken is dropped.
+  void Begin(std::size_t size);
+  // Appends `size` bytes to the run, which `fill` writes, given them as a
+  // std::span<std::uint8_t>. Throws OutOfRangeError beyond the size the run was begun with.
+  template <class Fill>
+  void Append(std::size_t size, Fill&& fill) {
+    std::span<std::uint8_t> room = Extend(size);
+    fill(room);
+  }
+  // The run so far as a one-slice rope, and a new run may begin.
+  ByteString Take();
+
+ private:
+  std::span<std::uint8_t> Extend(std::size_t size);
+
+  std::size_t chunkSize_;
+  std::shared_ptr<std::uint8_t[]> chunk_;
+  std::size_t capacity_ = 0;
+  std::size_t runBegin_ = 0;
+  std::size_t written_ = 0;
+  std::size_t runEnd_ = 0;  // the end the run was begun with
 };
 
 }  // namespace Zuq::Comm::IO

@@ -72,6 +72,36 @@ TEST(ByteString, DropSharesTheChunksOfWhatIsLeft) {
   EXPECT_EQ(rope.Drop(0), rope);
 }
 
+TEST(ByteStringArena, RunsAreOneSliceEachAndStayAsTheyWere) {
+  ByteString::Arena arena(8);
+  const auto append = [&arena](Bytes bytes) {
+    arena.Append(bytes.size(), [&bytes](std::span<std::uint8_t> out) {
+      std::copy(bytes.begin(), bytes.end(), out.begin());
+    });
+  };
+  arena.Begin(5);
+  append({1, 2});
+  append({3, 4, 5});
+  EXPECT_THROW(append({6}), OutOfRangeError);
+  ByteString first = arena.Take();
+  arena.Begin(3);
+  append({6, 7, 8});
+  ByteString second = arena.Take();
+  // A run that does not fit in what is left of the chunk starts a new one, as large as it.
+  arena.Begin(12);
+  append(Bytes(12, 9));
+  ByteString third = arena.Take();
+  EXPECT_EQ(first, ByteString({1, 2, 3, 4, 5}));
+  EXPECT_EQ(second, ByteString({6, 7, 8}));
+  EXPECT_EQ(third, ByteString(Bytes(12, 9)));
+  for (const ByteString* run : {&first, &second, &third}) EXPECT_EQ(run->Parts().size(), 1u);
+  // The first two share their chunk, end to end.
+  EXPECT_EQ(second.Parts()[0].View().data(), first.Parts()[0].View().data() + 5);
+  EXPECT_NE(third.Parts()[0].View().data(), second.Parts()[0].View().data() + 3);
+  arena.Begin(0);
+  EXPECT_EQ(arena.Take().Length(), 0u);
+}
+
 TEST(ByteString, RangesAndIndexesAreChecked) {
   ByteString rope = Rope({{1, 2, 3}, {4, 5}});
   EXPECT_EQ(rope.GetBytes(2, 4), (Bytes{3, 4}));

@@ -25,10 +25,12 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
     outcome.broken = true;
     return outcome;
   }
-  std::vector<IO::Packet> packets;
+  // The list is kept from call to call, emptied after use so that it holds no bytes.
+  std::vector<IO::Packet>& packets = packets_;
+  packets.clear();
   std::string failure;
   try {
-    if (auto completed = packetReader_.Pickup(received)) packets = std::move(*completed);
+    packetReader_.Pickup(received, packets);
   } catch (const IO::PacketStreamError& e) {
     packets = e.Completed();
     failure = e.what();
@@ -46,6 +48,7 @@ MessageHandler::Reassembler::Outcome MessageHandler::Reassembler::Pickup(
       break;
     }
   }
+  packets.clear();
   if (!failure.empty()) {
     Logger::Error("{0}", failure);
     broken_ = outcome.broken = true;

@@ -6,6 +6,7 @@
 // thread, which ends when the socket, after `Disconnected`, tells `Closed`.
 
 #include <memory>
+#include <vector>
 
 #include "comm/actor.h"
 #include "comm/decoder.h"
@@ -45,6 +46,7 @@ class MessageHandler : public Actor {
    private:
     std::shared_ptr<Decoder> decoder_;
     IO::PacketReader packetReader_;
+    std::vector<IO::Packet> packets_;
     bool broken_ = false;
   };
 

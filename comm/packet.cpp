@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <typeinfo>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "comm/byte_string_reader.h"
@@ -15,35 +17,118 @@ namespace Zuq::Comm::IO {
 
 namespace {
 
-// The sum of the bytes as signed 8-bit values, modulo 2^16. Flipping the top bit of a byte
-// turns its signed value b into the unsigned b + 128, so the signed sum is the unsigned sum of
-// the flipped bytes less 128 per byte; SSE2's psadbw adds sixteen unsigned bytes at a time.
+// The sum of the bytes as signed 8-bit values, modulo 2^16. With `out`, each byte is also
+// copied there on the way, so that gathering bytes and summing them is one pass over them.
+//
+// Flipping the top bit of a byte turns its signed value b into the unsigned b + 128, so the
+// signed sum is the unsigned sum of the flipped bytes less 128 per byte; psadbw adds sixteen
+// unsigned bytes at a time (thirty-two with AVX2, which is used when the processor has it).
 #if defined(__SSE2__)
-std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* p = bytes.data();
-  const std::size_t n = bytes.size();
+template <bool kCopy>
+std::uint16_t SumSse2(const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i zero = _mm_setzero_si128();
   // Four accumulators of two 64-bit lanes each, so that consecutive additions do not wait on
   // each other; no lane can overflow (at most 8 x 255 per step).
   __m128i a = zero, b = zero, c = zero, d = zero;
   std::size_t i = 0;
-  const auto load = [&](std::size_t at) {
-    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), flip);
+  const auto sad = [&](std::size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), x);
+    return _mm_sad_epu8(_mm_xor_si128(x, flip), zero);
   };
   for (; n - i >= 64; i += 64) {
-    a = _mm_add_epi64(a, _mm_sad_epu8(load(i), zero));
-    b = _mm_add_epi64(b, _mm_sad_epu8(load(i + 16), zero));
-    c = _mm_add_epi64(c, _mm_sad_epu8(load(i + 32), zero));
-    d = _mm_add_epi64(d, _mm_sad_epu8(load(i + 48), zero));
+    a = _mm_add_epi64(a, sad(i));
+    b = _mm_add_epi64(b, sad(i + 16));
+    c = _mm_add_epi64(c, sad(i + 32));
+    d = _mm_add_epi64(d, sad(i + 48));
   }
-  for (; n - i >= 16; i += 16) a = _mm_add_epi64(a, _mm_sad_epu8(load(i), zero));
+  for (; n - i >= 16; i += 16) a = _mm_add_epi64(a, sad(i));
   a = _mm_add_epi64(_mm_add_epi64(a, b), _mm_add_epi64(c, d));
   std::uint64_t sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(a)) +
                       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a))) -
                       128u * i;
-  for (; i < n; ++i) sum += static_cast<std::uint64_t>(static_cast<std::int8_t>(p[i]));
+  for (; i < n; ++i) {
+    if constexpr (kCopy) out[i] = p[i];
+    sum += static_cast<std::uint64_t>(static_cast<std::int8_t>(p[i]));
+  }
   return static_cast<std::uint16_t>(sum);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZUQ_SUM_AVX2 1
+template <bool kCopy>
+__attribute__((target("avx2"))) std::uint16_t SumAvx2(const std::uint8_t* p, std::size_t n,
+                                                      std::uint8_t* out) {
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i a = zero, b = zero, c = zero, d = zero;
+  std::size_t i = 0;
+  const auto sad = [&](std::size_t at) __attribute__((target("avx2"))) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    if constexpr (kCopy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), x);
+    return _mm256_sad_epu8(_mm256_xor_si256(x, flip), zero);
+  };
+  for (; n - i >= 128; i += 128) {
+    a = _mm256_add_epi64(a, sad(i));
+    b = _mm256_add_epi64(b, sad(i + 32));
+    c = _mm256_add_epi64(c, sad(i + 64));
+    d = _mm256_add_epi64(d, sad(i + 96));
+  }
+  for (; n - i >= 64; i += 64) {
+    a = _mm256_add_epi64(a, sad(i));
+    b = _mm256_add_epi64(b, sad(i + 32));
+  }
+  if (n - i >= 32) {
+    a = _mm256_add_epi64(a, sad(i));
+    i += 32;
+  }
+  if (i < n) {
+    // The last bytes (fewer than 32) as the last 32 of all, those already summed masked off:
+    // a zeroed flipped byte adds nothing, and is not counted in the 128 per byte below. The
+    // store writes the overlapped bytes again with the values they already hold.
+    static constexpr auto kTailMask = [] {
+      std::array<std::uint8_t, 64> mask{};
+      for (std::size_t k = 32; k < mask.size(); ++k) mask[k] = 0xFF;
+      return mask;
+    }();
+    const std::size_t at = n - 32;
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    if constexpr (kCopy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), x);
+    const __m256i keep =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + (n - i)));
+    b = _mm256_add_epi64(b,
+                         _mm256_sad_epu8(_mm256_and_si256(_mm256_xor_si256(x, flip), keep), zero));
+    i = n;
+  }
+  a = _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(c, d));
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+  const std::uint64_t sum =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half))) - 128u * n;
+  return static_cast<std::uint16_t>(sum);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+template <bool kCopy>
+std::uint16_t Sum(const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
+#if defined(ZUQ_SUM_AVX2)
+  if (n >= 64 && HasAvx2()) return SumAvx2<kCopy>(p, n, out);
+#endif
+  return SumSse2<kCopy>(p, n, out);
+}
+
+std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
+  return Sum<false>(bytes.data(), bytes.size(), nullptr);
+}
+
+std::uint16_t CopyAndSum(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> out) {
+  return Sum<true>(bytes.data(), bytes.size(), out.data());
 }
 #else
 // Without SSE2: the unsigned sum less 256 per byte of 0x80 or more, eight bytes at a time.
@@ -68,6 +153,11 @@ std::uint16_t SignedSum(std::span<const std::uint8_t> bytes) {
   for (; i < bytes.size(); ++i)
     sum += static_cast<std::uint64_t>(static_cast<std::int8_t>(bytes[i]));
   return static_cast<std::uint16_t>(sum);
+}
+
+std::uint16_t CopyAndSum(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> out) {
+  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+  return SignedSum(bytes);
 }
 #endif
 
@@ -107,8 +197,6 @@ std::int16_t Complement(std::uint16_t sum) {
 std::uint64_t Magnitude(std::int64_t v) {
   return v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
 }
-
-constexpr std::size_t MaxBodySlices = 2;
 
 }  // namespace
 
@@ -178,82 +266,142 @@ Packet Packet::Encode(const PacketCipher& cipher) const {
 
 Option<Packet> Packet::Decode(const PacketCipher& cipher) const {
   if (!encrypted_) return Option<Packet>(*this);
-  ByteStringReader reader(cipher.Decrypt(bytes_));
-  auto length = VLong::TryRead(reader);
-  if (!length) return None;
-  std::uint64_t n = Magnitude(*length);
-  std::size_t remaining = reader.Length();
+  const bool identity = IsIdentity(cipher);
+  ByteString decrypted;
+  if (!identity) decrypted = cipher.Decrypt(bytes_);
+  const ByteString& frame = identity ? bytes_ : decrypted;
+  // The length field where it lies when the first slice holds it, else gathered (ten bytes at
+  // most); read by pointer, without a reader over the rope.
+  std::span<const std::uint8_t> first;
+  if (!frame.Parts().empty()) first = frame.Parts().front().View();
+  std::array<std::uint8_t, VLong::MaxBytes> gathered{};
+  if (first.size() < VLong::MaxBytes && frame.Length() > first.size()) {
+    const auto head = frame.GetBytes(0, std::min(frame.Length(), VLong::MaxBytes));
+    std::copy(head.begin(), head.end(), gathered.begin());
+    first = std::span<const std::uint8_t>(gathered.data(), head.size());
+  }
+  std::int64_t length = 0;
+  const std::size_t headSize = VLong::Decode(first, length);
+  if (headSize == 0) return None;
+  const std::uint64_t n = Magnitude(length);
+  const std::size_t remaining = frame.Length() - headSize;
   if (remaining < 2 || n > remaining - 2) return None;  // "Packet corrupted"
-  const std::size_t headSize = reader.Position();
-  ByteString body = reader.ReadByteString(static_cast<std::size_t>(n));
-  std::int16_t crc = reader.ReadShortLE();
+  const std::size_t end = headSize + static_cast<std::size_t>(n);
+  const auto crc = static_cast<std::int16_t>(frame[end] | (frame[end + 1] << 8));
+  ByteString body = frame.Slice(headSize, end);
   std::int16_t computed;
-  if (IsIdentity(cipher)) {
+  if (identity) {
     // The outer checksum already summed these bytes: the inner body's sum is the outer sum less
     // the length field, the checksum bytes and whatever follows them.
     const auto outerSum = static_cast<std::uint16_t>(~static_cast<std::uint16_t>(crc_));
     const auto around = static_cast<std::uint16_t>(SignedSum(bytes_, 0, headSize) +
-                                                   SignedSum(bytes_, headSize + n, Length()));
+                                                   SignedSum(bytes_, end, Length()));
     computed = Complement(static_cast<std::uint16_t>(outerSum - around));
   } else {
     computed = CalcCrc(body);
   }
   if (crc != computed) return None;  // "Invalid CRC"
-  return Option<Packet>(Packet(std::move(body), *length < 0, computed));
+  return Option<Packet>(Packet(std::move(body), length < 0, computed));
 }
 
-void PacketReader::Fail(std::string message, std::vector<Packet> completed) {
+void PacketReader::Fail(std::string message, std::vector<Packet>& completed,
+                        std::size_t firstOfCall) {
   failure_ = Option<std::string>(message);
-  previousBytes_ = ByteString();
-  throw PacketStreamError(message, std::move(completed));
+  body_ = ByteString();
+  std::vector<Packet> ofCall(
+      std::make_move_iterator(completed.begin() + static_cast<std::ptrdiff_t>(firstOfCall)),
+      std::make_move_iterator(completed.end()));
+  completed.erase(completed.begin() + static_cast<std::ptrdiff_t>(firstOfCall), completed.end());
+  throw PacketStreamError(message, std::move(ofCall));
 }
 
 Option<std::vector<Packet>> PacketReader::Pickup(const ByteString& received) {
-  if (failure_) throw PacketStreamError(*failure_, {});
-  previousBytes_.Add(received);
-  // A long frame may arrive in many small pieces: wait without rereading what is held.
-  if (state_ == 1 && previousBytes_.Length() < length_ + 2) return None;
-  ByteStringReader reader(std::move(previousBytes_));
   std::vector<Packet> packets;
-  for (;;) {
-    if (state_ == 1) {
-      std::size_t remaining = reader.Length();
-      if (remaining < 2 || length_ > remaining - 2) break;
-      ByteString body = reader.ReadByteString(length_);
-      // A frame that trickled in over many pieces is gathered into one chunk (at most 5000
-      // bytes), so that what reads it later does not walk a long slice list.
-      if (body.Parts().size() > MaxBodySlices) {
-        body = ByteString::Written(body.Length(), [&body](std::span<std::uint8_t> out) {
-          for (const auto& part : body.Parts()) {
-            const auto view = part.View();
-            std::memcpy(out.data(), view.data(), view.size());
-            out = out.subspan(view.size());
-          }
-        });
-      }
-      std::int16_t crc = reader.ReadShortLE();
-      state_ = 0;
-      std::int16_t computed = Packet::CalcCrc(body);
-      if (crc != computed) {
-        Fail("Packet CRC unmatched " + std::to_string(crc) + " <=> " + std::to_string(computed),
-             std::move(packets));
-      }
-      packets.push_back(Packet(std::move(body), encrypted_, computed));
-    } else {
-      auto length = VLong::TryRead(reader);
-      if (!length) break;  // the field is incomplete: keep all of it for the next call
-      std::uint64_t n = Magnitude(*length);
-      if (n > static_cast<std::uint64_t>(Packet::MAX_PACKET_SIZE)) {
-        Fail("Invalid Packet Length:Too Long => " + std::to_string(n), std::move(packets));
-      }
-      encrypted_ = *length < 0;
-      length_ = static_cast<std::size_t>(n);
-      state_ = 1;
-    }
-  }
-  previousBytes_ = reader.Bytes().Drop(reader.Position());
+  Pickup(received, packets);
   if (packets.empty()) return None;
   return Option<std::vector<Packet>>(std::move(packets));
+}
+
+void PacketReader::Pickup(const ByteString& received, std::vector<Packet>& completed) {
+  if (failure_) throw PacketStreamError(*failure_, {});
+  const std::size_t firstOfCall = completed.size();
+  for (const auto& part : received.Parts()) Read(part, completed, firstOfCall);
+}
+
+void PacketReader::Read(const ByteString::PartBytes& part, std::vector<Packet>& completed,
+                        std::size_t firstOfCall) {
+  static_assert(std::tuple_size_v<decltype(field_)> == VLong::MaxBytes);
+  const std::span<const std::uint8_t> bytes = part.View();
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t left = bytes.size() - at;
+    switch (stage_) {
+      case Stage::Length: {
+        // The field is gathered whole (at most ten bytes), whether or not it is split.
+        const std::size_t take = std::min(left, field_.size() - fieldSize_);
+        std::memcpy(field_.data() + fieldSize_, bytes.data() + at, take);
+        std::int64_t length = 0;
+        const std::size_t fieldBytes =
+            VLong::Decode(std::span<const std::uint8_t>(field_.data(), fieldSize_ + take), length);
+        if (fieldBytes == 0) {  // the field goes on in the next piece
+          fieldSize_ += take;
+          at += take;
+          break;
+        }
+        at += fieldBytes - fieldSize_;
+        fieldSize_ = 0;
+        const std::uint64_t n = Magnitude(length);
+        if (n > static_cast<std::uint64_t>(Packet::MAX_PACKET_SIZE)) {
+          Fail("Invalid Packet Length:Too Long => " + std::to_string(n), completed, firstOfCall);
+        }
+        encrypted_ = length < 0;
+        length_ = static_cast<std::size_t>(n);
+        gathered_ = 0;
+        sum_ = 0;
+        stage_ = Stage::Body;
+        break;
+      }
+      case Stage::Body: {
+        if (gathered_ == 0 && left >= length_) {
+          // The whole body is in this slice (always so for an empty one): hand over a window.
+          body_ = ByteString(ByteString::PartBytes(part, at, length_));
+          sum_ = SignedSum(bytes.subspan(at, length_));
+          at += length_;
+          stage_ = Stage::Checksum;
+          break;
+        }
+        if (gathered_ == 0) arena_.Begin(length_);
+        const std::size_t take = std::min(left, length_ - gathered_);
+        arena_.Append(take, [&](std::span<std::uint8_t> out) {
+          sum_ = static_cast<std::uint16_t>(sum_ + CopyAndSum(bytes.subspan(at, take), out));
+        });
+        gathered_ += take;
+        at += take;
+        if (gathered_ == length_) {
+          body_ = arena_.Take();
+          stage_ = Stage::Checksum;
+        }
+        break;
+      }
+      case Stage::Checksum: {
+        const std::size_t take = std::min(left, 2 - fieldSize_);
+        std::memcpy(field_.data() + fieldSize_, bytes.data() + at, take);
+        fieldSize_ += take;
+        at += take;
+        if (fieldSize_ < 2) break;
+        fieldSize_ = 0;
+        stage_ = Stage::Length;
+        const auto crc = static_cast<std::int16_t>(field_[0] | (field_[1] << 8));
+        const std::int16_t computed = Complement(sum_);
+        if (crc != computed) {
+          Fail("Packet CRC unmatched " + std::to_string(crc) + " <=> " + std::to_string(computed),
+               completed, firstOfCall);
+        }
+        completed.push_back(Packet(std::move(body_), encrypted_, computed));
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace Zuq::Comm::IO

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -89,6 +90,10 @@ class PacketStreamError : public GeneralError {
 
 // Reassembles outer frames from a TCP byte stream that arrives in pieces of any size.
 // Unconsumed bytes carry over between calls; one reader per connection, one thread at a time.
+// A frame that lies whole inside one received slice is handed over as a window of it; one that
+// spans pieces is gathered, as it arrives, into a chunk the reader shares out among frames, so
+// that every body is one slice. Either way each byte is read once, where it lies, and summed
+// on the way.
 class PacketReader {
  public:
   // Appends `received` and returns every frame completed so far, in stream order, or none
@@ -96,14 +101,34 @@ class PacketReader {
   // length; the stream cannot be resumed after that, and every later call throws the same
   // error again (with no frames).
   Option<std::vector<Packet>> Pickup(const ByteString& received);
+  // The same, appending the completed frames to `completed`, so that a connection can reuse
+  // one list from call to call. On a fault `completed` is left as it was and the frames this
+  // call completed are the error's.
+  void Pickup(const ByteString& received, std::vector<Packet>& completed);
 
  private:
-  [[noreturn]] void Fail(std::string message, std::vector<Packet> completed);
+  enum class Stage { Length, Body, Checksum };
+  // The size of the chunks spanning frames are gathered in: a dozen of the longest frames.
+  static constexpr std::size_t kGatherChunkBytes = 64 * 1024;
 
-  std::int32_t state_ = 0;  // 0: expecting a length field; 1: waiting for body and checksum
+  // Reads the whole of `part`; fails as Pickup, `firstOfCall` being where this call's frames
+  // begin in `completed`.
+  void Read(const ByteString::PartBytes& part, std::vector<Packet>& completed,
+            std::size_t firstOfCall);
+  [[noreturn]] void Fail(std::string message, std::vector<Packet>& completed,
+                         std::size_t firstOfCall);
+
+  Stage stage_ = Stage::Length;
+  // The length field's bytes, then the checksum's, as far as they have arrived.
+  std::array<std::uint8_t, 10> field_{};
+  std::size_t fieldSize_ = 0;
   std::size_t length_ = 0;
   bool encrypted_ = false;
-  ByteString previousBytes_;
+  // The body: a window of a received slice, or gathered in the arena.
+  ByteString body_;
+  std::size_t gathered_ = 0;
+  std::uint16_t sum_ = 0;  // of the body bytes read so far
+  ByteString::Arena arena_{kGatherChunkBytes};
   Option<std::string> failure_;
 };
 

@@ -183,6 +183,92 @@ TEST(PacketReader, DeliversSeveralFramesInOrderAcrossCalls) {
   EXPECT_EQ(messages[2], ByteString({1, 2, 3}));
 }
 
+// Two worked frames, written out byte by byte, delivered in pieces cut inside the length field,
+// the body and between the checksum's two bytes; a frame that lies whole in one piece is handed
+// over as a window of that piece, one that spans pieces as one gathered slice.
+TEST(PacketReader, SplitDeliveriesOfHandWrittenBytes) {
+  const Bytes wire = {0xCC, 0x8A, 0x02, 0x01, 0x05, 0x00, 0x00, 0x00,
+                      0x00, 0x00, 0x00, 0x00, 0xF7, 0xFF, 0x77, 0x00,  // the worked frame
+                      0xCC, 0x8A, 0x02, 0x01, 0x05, 0x00, 0x00, 0x00,
+                      0x00, 0x00, 0x00, 0x00, 0xF7, 0xFF, 0x77, 0x00};  // again
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> cuts;
+    std::vector<bool> inPlace;  // per frame: a window of a received piece
+  };
+  for (const auto& c : std::vector<Case>{
+           {"one piece", {}, {true, true}},
+           {"between the frames", {16}, {true, true}},
+           {"after the length field", {1, 17}, {true, true}},
+           {"inside the body", {5, 20}, {false, false}},
+           {"between the checksum bytes", {15, 31}, {true, true}},
+           {"first frame spans, second whole", {3, 15}, {false, true}},
+       }) {
+    SCOPED_TRACE(c.what);
+    PacketReader reader;
+    std::vector<ByteString> pieces;
+    std::vector<Packet> frames;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = c.cuts;
+    ends.push_back(wire.size());
+    for (std::size_t to : ends) {
+      pieces.push_back(ByteString(Bytes(wire.begin() + static_cast<std::ptrdiff_t>(from),
+                                        wire.begin() + static_cast<std::ptrdiff_t>(to))));
+      reader.Pickup(pieces.back(), frames);
+      from = to;
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_TRUE(frames[i].Encrypted());
+      EXPECT_EQ(frames[i].Crc(), 0x0077);
+      EXPECT_EQ(frames[i].Body(), ByteString(kWorkedInner));
+      ASSERT_EQ(frames[i].Body().Parts().size(), 1u);
+      const std::uint8_t* at = frames[i].Body().Parts()[0].View().data();
+      bool inAPiece = false;
+      for (const auto& piece : pieces) {
+        const auto view = piece.Parts()[0].View();
+        inAPiece = inAPiece || (at >= view.data() && at < view.data() + view.size());
+      }
+      EXPECT_EQ(inAPiece, c.inPlace[i]) << "frame " << i;
+      auto inner = frames[i].Decode(DummyPacketCipher{});
+      ASSERT_TRUE(inner);
+      EXPECT_EQ(inner->Body(), ByteString(kWorkedMessage));
+    }
+  }
+}
+
+// A list the caller keeps gets frames appended; on a fault it is left as it was, and the
+// frames of that call go with the error. A checksum checked across pieces fails as one checked
+// in place.
+TEST(PacketReader, AppendsToTheCallersListAndGivesUpThisCallsFramesOnAFault) {
+  const ByteString good(kWorkedWire);
+  const ByteString bad = ByteString({0x8A}) + ByteString(kWorkedMessage) + ByteString({0x77, 0x00});
+  PacketReader reader;
+  std::vector<Packet> frames;
+  reader.Pickup(good + good.Slice(0, 5), frames);
+  ASSERT_EQ(frames.size(), 1u);
+  try {
+    reader.Pickup(good.Drop(5) + bad.Slice(0, 4), frames);
+    reader.Pickup(bad.Drop(4), frames);
+    FAIL() << "no error";
+  } catch (const PacketStreamError& e) {
+    EXPECT_STREQ(e.what(), "Packet CRC unmatched 119 <=> -9");
+    EXPECT_TRUE(e.Completed().empty());
+  }
+  EXPECT_EQ(frames.size(), 2u);
+
+  PacketReader another;
+  std::vector<Packet> kept(1, Packet(ByteString({1}), false));
+  try {
+    another.Pickup(good + bad, kept);
+    FAIL() << "no error";
+  } catch (const PacketStreamError& e) {
+    ASSERT_EQ(e.Completed().size(), 1u);
+    EXPECT_EQ(e.Completed()[0].ToByteString(), good);
+  }
+  EXPECT_EQ(kept.size(), 1u);
+}
+
 // Random lists of messages, framed and fed in random pieces (single bytes and cuts inside
 // length fields included), come back identical and in order.
 TEST(PacketReader, PropertyRandomStreamsComeBackWhole) {
@@ -202,7 +288,9 @@ TEST(PacketReader, PropertyRandomStreamsComeBackWhole) {
     }
     std::vector<std::size_t> cuts;
     for (std::size_t at = 0; at < wire.Length();) {
-      std::size_t step = rng() % 4 == 0 ? 1 : 1 + rng() % 64;
+      // Single bytes, small pieces, and pieces of a segment's size that hold whole frames.
+      const auto kind = rng() % 5;
+      std::size_t step = kind == 0 ? 1 : kind == 1 ? 64 + rng() % 1460 : 1 + rng() % 64;
       at += step;
       if (at < wire.Length()) cuts.push_back(at);
     }
@@ -284,8 +372,11 @@ TEST(PacketDecode, UnwrapsOnlyWellFormedInnerFrames) {
     bool decodes;
   };
   ByteString badCrc = inner.Slice(0, inner.Length() - 1) + ByteString({0x00});
+  ByteString byteByByte;
+  for (std::uint8_t b : kWorkedInner) byteByByte.Add(Bytes{b});
   for (const auto& c : std::vector<Case>{
            {"worked inner frame", inner, true},
+           {"worked inner frame one byte a slice", byteByByte, true},
            {"trailing bytes ignored", inner + ByteString({0xAA}), true},
            {"inner checksum off", badCrc, false},
            {"body short by one", inner.Slice(0, inner.Length() - 1), false},

@@ -40,12 +40,16 @@ constexpr std::uint64_t SpreadGroups(std::uint64_t m, std::index_sequence<K...>)
 
 }  // namespace
 
+std::size_t VLong::Decode(std::span<const std::uint8_t> bytes, std::int64_t& value) {
+  const std::size_t n = CellCount(bytes);
+  if (n) value = Assemble(bytes.first(n));
+  return n;
+}
+
 bool VLong::ReadSlow(ByteStringReader& reader, std::int64_t& value, std::size_t& count) {
-  auto rest = reader.ContiguousRest();
-  if (std::size_t n = CellCount(rest)) {
+  if (std::size_t n = Decode(reader.ContiguousRest(), value)) {
     reader.Skip(n);
     count = n;
-    value = Assemble(rest.first(n));
     return true;
   }
   std::array<std::uint8_t, VLong::MaxBytes> cells{};

@@ -42,6 +42,9 @@ class VLong {
   static std::size_t Encode(std::int64_t v, std::span<std::uint8_t, MaxBytes> out);
   // The number of bytes of v's wire form.
   static std::size_t EncodedLength(std::int64_t v);
+  // Decodes the VLong at the start of `bytes` into `value` and answers its byte count, or 0
+  // (value untouched) when the bytes end inside it.
+  static std::size_t Decode(std::span<const std::uint8_t> bytes, std::int64_t& value);
   // Decodes one VLong; when the bytes end inside the value, gives none and leaves the
   // reader's position unchanged (the framing code's "wait for more bytes").
   static std::optional<std::int64_t> TryRead(ByteStringReader& reader) {

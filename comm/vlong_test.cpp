@@ -53,6 +53,11 @@ TEST(VLong, EncodesAndDecodesTheDocumentedForms) {
     ByteStringReader reader(ByteString(c.wire) + ByteString{0x55});
     EXPECT_EQ(VLong(reader).V(), c.value);
     EXPECT_EQ(reader.Position(), c.wire.size());
+    std::int64_t value = 0;
+    Bytes followed = c.wire;
+    followed.push_back(0x55);
+    EXPECT_EQ(VLong::Decode(followed, value), c.wire.size());
+    EXPECT_EQ(value, c.value);
   }
 }
 
@@ -127,6 +132,10 @@ TEST(VLong, TruncatedInputFails) {
   EXPECT_EQ(tryReader.Position(), 0u);
   ByteStringReader empty{ByteString{}};
   EXPECT_THROW(VLong{empty}, OutOfRangeError);
+  std::int64_t value = 42;
+  EXPECT_EQ(VLong::Decode(Bytes{0x00, 0x00}, value), 0u);
+  EXPECT_EQ(VLong::Decode(Bytes{}, value), 0u);
+  EXPECT_EQ(value, 42);
 }
 
 using String2 = LimitedString<2>;

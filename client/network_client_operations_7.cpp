@@ -1,0 +1,4 @@
+// Part 7 of the network client's operation forms (see network_client_operations.h).
+#include "client/network_client.h"
+
+ZQ_NETWORK_CLIENT_FORMS_PART(7)
