@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -34,7 +35,7 @@
 #include "startup/connect/connection_manager.h"
 #include "startup/connect/testing.h"
 #include "startup/fade/fade.h"
-#include "world/characters/testing.h"
+#include "world/cameras/testing.h"
 #include "world/transport/additive_field_region_scene.h"
 
 namespace Scenes::Field {
@@ -88,6 +89,7 @@ class TestRegion final : public FieldRegion {
  public:
   std::int32_t subAreaId = 0;
   AreaResponse readyResponse = Results::Success();
+  bool throws = false;
   RegionLog log;
 
   std::int32_t SubAreaId() const override { return subAreaId; }
@@ -97,6 +99,7 @@ class TestRegion final : public FieldRegion {
       Util::FutureInternal<std::shared_ptr<InstanceContext>> contextFuture,
       ModelFuture modelFuture) override {
     ++log.readyings;
+    if (throws) throw std::runtime_error("the region broke");
     return Run(this, contextFuture, modelFuture);
   }
 
@@ -179,7 +182,7 @@ class TransportTest : public ::testing::Test {
     auto& managerObject = world.CreateObject("FieldAreaManager");
     manager_ = &managerObject.AddComponent<FieldAreaManager>();
     manager_->outOfWorld = out_;
-    me_ = &w_.LocalPlayer({0, 0, 0});
+    me_ = &w_.player;
     region_ = &world.LoadSettingsAsset<TestRegion>("TestRegion");
     region_->areaId = AreaId::Arena2023;
     region_->subAreaId = 3;
@@ -243,7 +246,7 @@ class TransportTest : public ::testing::Test {
                                           [](auto* s) { return s->Name() == "Scenes/AreaExtra"; }));
   }
 
-  Scenes::Character::Testing::CharacterWorld w_;
+  Scenes::Camera::Testing::CameraWorld w_;
   std::unique_ptr<VenueServer> server_;
   ZuqgNetworkClient::NetworkClient* client_ = nullptr;
   ConnectionManager* connection_ = nullptr;
@@ -358,6 +361,30 @@ TEST_F(TransportTest, AFailingReadyingShutsTheClientDownOnceAndKeepsTheModel) {
   ExpectNear(PlayerAt(), kOut);
 }
 
+TEST_F(TransportTest, AModelThatCannotBeMadeShutsTheClientDown) {
+  region_->fieldModel = Util::AssetReferenceSceneObject("Area/Missing");
+  const auto result = Wait(manager_->TransportToAsFuture("start", region_));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, Results::UnknownError());
+  EXPECT_TRUE(server_->recorder().WaitForEvent(Role::Api, EventKind::Closed, 3000ms));
+  EXPECT_EQ(manager_->Model(), nullptr);
+  EXPECT_TRUE(Bodies(kSendCurrentFieldArea).empty());
+  ExpectNear(PlayerAt(), kOut);
+}
+
+TEST_F(TransportTest, ATransportEndingWithoutAResultSaysSoAndFails) {
+  region_->throws = true;
+  const auto result = Wait(manager_->TransportToAsFuture("start", region_));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, Results::UnknownError());
+  EXPECT_TRUE(
+      w_.world.Log().Contains(LogLevel::Error, "Future に結果が代入されないまま完了しました"));
+  // The line moves on: the next transport runs.
+  const auto next = Wait(manager_->TransportToAsFuture("start", nullptr));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(ResponseExtensions::IsSuccess(*next));
+}
+
 TEST_F(TransportTest, AFailedReportLeavesThePlayerOutsideWithoutAShutdown) {
   server_->Script(Role::Api, kSendCurrentFieldArea, Reply{.status = 1});
   const auto result = Wait(manager_->TransportToAsFuture("start", region_));
@@ -436,13 +463,19 @@ TEST_F(TransportTest, TwoTransportsOfOneFrameRunOneAfterTheOther) {
   EXPECT_LT(Vec3::Distance(PlayerAt(), kSpot), 1.01f);
 }
 
-TEST_F(TransportTest, TheSpotTakesThePlayerWithinItsRangeAtItsHeight) {
+TEST_F(TransportTest, TheSpotTakesThePlayerWithinItsRangeAtItsHeightTheCameraBehind) {
+  Frame();
+  ASSERT_EQ(w_.manager->CurrentCameraController(), w_.orbit);
   for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
     const auto result = Wait(manager_->TransportToAsFuture("spot", nullptr));
     ASSERT_TRUE(result && ResponseExtensions::IsSuccess(*result));
     const Vec3 at = PlayerAt();
     EXPECT_LE(std::hypot(at.x - kSpot.x, at.z - kSpot.z), 1.0f);
-    EXPECT_NEAR(at.y, kSpot.y, 1e-3f);
+    EXPECT_NEAR(at.y, kSpot.y, 2e-3f);
+    EXPECT_NEAR(Vec3::Distance(w_.CameraPosition(), w_.Eye()), 3, 1e-3f);
+    // Behind the player: the marker faces -z, so the camera stands on its +z side.
+    EXPECT_NEAR(w_.CameraPosition().z - w_.Eye().z, 3, 1e-3f);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/world.h"
+#include "world/cameras/camera_manager.h"
 #include "world/characters/my_player.h"
 
 namespace Scenes::Field {
@@ -30,6 +31,7 @@ void PositionMarker::Transport() {
   const Zuq::Engine::Vec3 at =
       transform().Position() + Zuq::Engine::Vec3{spot.x * range, 0, spot.y * range};
   player->Transport(at, transform().Forward());
+  if (auto* cameras = Camera::CameraManager::Current()) cameras->OnTransport();
 }
 
 void PositionMarker::OnFirstFrame() {
