@@ -424,14 +424,18 @@ TEST_F(TransportTest, TheFadedTransportFadesTheMusicOnlyWithMusicAndShowsItsFail
     dialogs_->shown.clear();
     manager_->TransportTo(c.marker, c.area);
     float lowestAudio = 1;
-    bool wentDark = false;
+    int framesToDark = 0, framesDarkToClear = 0;
     Frame();
     ASSERT_TRUE(StepUntil([&] {
       lowestAudio = std::min(lowestAudio, audio_->FadeVolumeBias());
-      wentDark = wentDark || Fading::Fade::Current()->Level() >= 1;
+      const float level = Fading::Fade::Current()->Level();
+      if (framesDarkToClear == 0 && level < 1) ++framesToDark;
+      if (level >= 1 || framesDarkToClear > 0) ++framesDarkToClear;
       return !Fading::Fade::IsRunning();
     }));
-    EXPECT_TRUE(wentDark);
+    // Both screen fades at 1 a second: a second to dark and (after the transport) back.
+    EXPECT_NEAR(framesToDark, 60, 2);
+    EXPECT_GT(framesDarkToClear, 60);
     if (c.fadesAudio) {
       EXPECT_LT(lowestAudio, 0.05f);
     } else {
