@@ -492,7 +492,8 @@ TEST_F(TransportTest, LeavingTheRegionReleasesItAndDropsTheModel) {
   EXPECT_TRUE(ResponseExtensions::IsSuccess(*result));
   EXPECT_EQ(manager_->Model(), nullptr);
   ASSERT_NE(manager_->CurrentInstanceContext(), nullptr);
-  EXPECT_EQ(typeid(*manager_->CurrentInstanceContext()), typeid(InstanceContext));
+  const InstanceContext& plain = *manager_->CurrentInstanceContext();
+  EXPECT_EQ(typeid(plain), typeid(InstanceContext));
   EXPECT_EQ(region_->log.releases, 1);
   EXPECT_EQ(manager_->AreaId(), AreaId::Arena2023);  // never reset
   EXPECT_EQ(Zuq::Engine::AssetCatalog::Of(w_.world).RefCount("Area/Test"), 0);
