@@ -23,6 +23,8 @@ void FacePlayerTo(Character::MyPlayer* player, const Transform& target) {
   if (!player) return;
   Vec3 toward = target.Position() - player->transform().Position();
   toward.y = 0;
+  // Straight above or below: no horizontal direction to face, so the player keeps its own.
+  if (toward.Normalized() == Vec3::Zero()) return;
   player->transform().SetRotation(Quat::LookRotation(toward));
 }
 
