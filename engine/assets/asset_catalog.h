@@ -169,7 +169,8 @@ class AssetCatalog {
   bool KnowsAnyKind(std::string_view key) const;
 
   // ---- scenes (registered on the world's SceneManager under their key)
-  void AddScene(std::string key, SceneBuilder builder);
+  // A scene's profile sets the frames its loads take (its failure is not used).
+  void AddScene(std::string key, SceneBuilder builder, LoadProfile profile = {});
   AsyncOperation<Scene*> LoadSceneAsync(std::string key,
                                         LoadSceneMode mode = LoadSceneMode::Single);
   AsyncOperation<bool> UnloadSceneAsync(Scene& scene);
@@ -237,6 +238,7 @@ class AssetCatalog {
   Shelf<AudioClip, AudioClipData> clips_{"audio clip", {}, {}, {}};
   Shelf<TextureAsset, TextureData> textures_{"texture", {}, {}, {}};
   std::vector<std::shared_ptr<IResourceLocator>> locators_;
+  std::map<std::string, int, std::less<>> sceneLoadFrames_;
   std::uint64_t nextId_ = 0;
   std::uint64_t pollToken_ = 0;
 };

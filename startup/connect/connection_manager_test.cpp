@@ -35,6 +35,7 @@
 #include "protocol/responses.h"
 #include "startup/auth/account_service.h"
 #include "startup/auth/test_record.h"
+#include "startup/connect/testing.h"
 
 namespace {
 
@@ -152,27 +153,11 @@ class Fixture {
   }
 
   // Registers the world's local account with the server, under the name it signs in with.
-  void RegisterLocalAccount() {
-    const auto user = UserInformation::GetLocalUserInformation(world);
-    Account account;
-    std::copy(user.Guid().begin(), user.Guid().end(), account.guid.begin());
-    std::copy(user.Key().begin(), user.Key().end(), account.key.begin());
-    account.uid = kUid;
-    account.display_name = user.PlayerName();
-    server->AddAccount(account);
-  }
+  void RegisterLocalAccount() { ConnectTesting::RegisterLocalAccount(*server, world, kUid); }
 
-  void Frame() {
-    world.Step();
-    std::this_thread::sleep_for(1ms);
-  }
+  void Frame() { ConnectTesting::Frame(world); }
   bool StepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kRealTimeLimit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Frame();
-    }
-    return true;
+    return ConnectTesting::StepUntil(world, done, kRealTimeLimit);
   }
   void StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) Frame();
