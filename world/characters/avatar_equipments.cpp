@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "world/settings/settings_record.h"
+
 namespace Scenes::Character::Common {
 
 namespace {
@@ -31,30 +33,7 @@ template <class T>
 void ReadField(const nlohmann::json& json, const char* key, T& field) {
   auto it = json.find(key);
   if (it == json.end()) return;
-  const auto outOfRange = [key] {
-    return std::invalid_argument(std::string("equipment value out of range: ") + key);
-  };
-  if (it->is_number_unsigned()) {
-    const auto value = it->template get<std::uint64_t>();
-    if (!std::in_range<T>(value)) throw outOfRange();
-    field = static_cast<T>(value);
-  } else if (it->is_number_integer()) {
-    const auto value = it->template get<std::int64_t>();
-    if (!std::in_range<T>(value)) throw outOfRange();
-    field = static_cast<T>(value);
-  } else if (it->is_number_float()) {
-    // A whole number written with a fraction part still reads; anything else would be converted
-    // past the field's range, which is undefined, or silently truncated.
-    const double value = it->template get<double>();
-    if (!std::isfinite(value) || value != std::trunc(value) ||
-        value < static_cast<double>(std::numeric_limits<T>::min()) ||
-        value > static_cast<double>(std::numeric_limits<T>::max())) {
-      throw outOfRange();
-    }
-    field = static_cast<T>(value);
-  } else {
-    throw std::invalid_argument(std::string("equipment value is not a number: ") + key);
-  }
+  field = Scenes::Field::SettingsJson::ToInteger<T>(*it, std::string("equipment value ") + key);
 }
 
 }  // namespace
