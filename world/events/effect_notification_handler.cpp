@@ -42,7 +42,10 @@ void EffectNotificationHandler::Switch(const EffectSettings& settings, bool on) 
     effect->SetActive(on);
     return;
   }
-  if (on) Zuq::Engine::AssetCatalog::Of(world()).Instantiate(*effect, settings.parent.Get());
+  if (!on) return;
+  Zuq::Engine::SceneObject* parent = settings.parent.Get();
+  Zuq::Engine::AssetCatalog::Of(world()).Instantiate(*effect,
+                                                     parent ? &parent->transform() : nullptr);
 }
 
 void EffectNotificationHandler::OnFirstFrame() {

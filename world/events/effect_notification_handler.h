@@ -13,7 +13,6 @@
 
 #include "engine/object.h"
 #include "engine/scene_object.h"
-#include "engine/transform.h"
 #include "protocol/api/notifications.h"
 
 namespace ZuqgNetworkClient {
@@ -33,7 +32,8 @@ class EffectNotificationHandler : public Zuq::Engine::Component {
     // read bit 3).
     std::int32_t messageBit = 0;
     Zuq::Engine::Ref<Zuq::Engine::SceneObject> effectObject;
-    Zuq::Engine::Ref<Zuq::Engine::Transform> parent;
+    // The object whose transform copies of a template go under; none: the top of the scene.
+    Zuq::Engine::Ref<Zuq::Engine::SceneObject> parent;
   };
 
   std::vector<EffectSettings> effectSettingsList;

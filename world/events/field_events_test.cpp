@@ -113,6 +113,54 @@ class FieldEventsTest : public ::testing::Test {
   SceneObject* remote_;
 };
 
+// ---------------------------------------------------------------- the trigger base
+
+// Counts what the base passes on, as an earshot or a seat would.
+class CountingZone : public CharacterControllerColliderAddon {
+ public:
+  int enters = 0;
+  int exits = 0;
+  int lowest = 0;  // of enters - exits
+
+ protected:
+  void OnColliderEnter(Zuq::Engine::Collider&) override { ++enters; }
+  void OnColliderExit(Zuq::Engine::Collider*) override {
+    ++exits;
+    lowest = std::min(lowest, enters - exits);
+  }
+};
+
+TEST_F(FieldEventsTest, TheBasePassesOnOneEnterAndOneExitPerStayWhateverTheEngineReports) {
+  auto& zone = Zone<CountingZone>("Earshot", {0, 1, 5});
+  SceneObject& me = me_->sceneObject();
+  Place(me, {0, 0, 5});
+  Place(*remote_, {1, 0, 5});
+  EXPECT_EQ(zone.StayingCount(), 2u);
+
+  // A transport inside: the engine reports a second entry, the base none.
+  me_->GetComponent<Character::Common::InGameCharacter>()->Transport({-1, 0, 5}, {0, 0, 1});
+  world_.StepFrames(5);
+  EXPECT_EQ(zone.enters, 2);
+
+  // Disabled inside: gone without a report; moved out and enabled again: no exit twice.
+  ControllerOf(*remote_).SetEnabled(false);
+  world_.StepFrames(5);
+  EXPECT_EQ(zone.exits, 1);
+  remote_->transform().SetPosition({5, 0, -10});
+  ControllerOf(*remote_).SetEnabled(true);
+  world_.StepFrames(5);
+  EXPECT_EQ(zone.exits, 1);
+  EXPECT_EQ(zone.StayingCount(), 1u);
+
+  // Destroyed inside: its exit is passed on without the collider.
+  world_.Destroy(me);
+  world_.StepFrames(5);
+  EXPECT_EQ(zone.StayingCount(), 0u);
+  EXPECT_EQ(zone.enters, 2);
+  EXPECT_EQ(zone.exits, 2);
+  EXPECT_EQ(zone.lowest, 0);
+}
+
 // ---------------------------------------------------------------- actionable zones
 
 TEST_F(FieldEventsTest, ThePlayerInAnActionableZoneGetsOneFollowingButtonThatRaisesActionOnce) {
