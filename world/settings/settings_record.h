@@ -11,9 +11,7 @@
 // order mark before it is skipped), a value of the wrong type, or an initialize step that
 // refuses a value (a malformed date or time span, a number out of range).
 
-#include <cmath>
 #include <concepts>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "world/characters/json_field.h"
+
 namespace Scenes::Field {
 
 namespace SettingsJson {
@@ -35,42 +35,19 @@ void RequireObject(const nlohmann::json& json);
 // The value of `key`, or null when the key is absent.
 const nlohmann::json* Find(const nlohmann::json& json, std::string_view key);
 
-// A JSON number as the integer type T: an integer within T's range, or a whole number written with
-// a fraction part (3.0). Anything else throws std::invalid_argument naming `what`: converting a
-// number beyond the type would be undefined, and a fraction would be dropped without a word.
-template <std::integral T>
-T ToInteger(const nlohmann::json& value, std::string_view what) {
-  const auto outOfRange = [what] {
-    return std::invalid_argument(std::string(what) + " is out of range");
-  };
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<std::uint64_t>();
-    if (!std::in_range<T>(n)) throw outOfRange();
-    return static_cast<T>(n);
-  }
-  if (value.is_number_integer()) {
-    const auto n = value.get<std::int64_t>();
-    if (!std::in_range<T>(n)) throw outOfRange();
-    return static_cast<T>(n);
-  }
-  if (value.is_number_float()) {
-    const double n = value.get<double>();
-    if (!std::isfinite(n) || n != std::trunc(n) ||
-        n < static_cast<double>(std::numeric_limits<T>::min()) ||
-        n > static_cast<double>(std::numeric_limits<T>::max())) {
-      throw outOfRange();
-    }
-    return static_cast<T>(n);
-  }
-  throw std::invalid_argument(std::string(what) + " is not a number");
-}
+// Integer fields go through the records' one reader of whole-number fields: an integer within
+// the field's range, or a whole number written with a fraction part (3.0); anything else is
+// refused, since converting a number beyond the type would be undefined and a fraction would be
+// dropped without a word.
+template <class T>
+constexpr bool kIsIntegerField = std::integral<T> && !std::same_as<T, bool>;
 
 template <class T>
 void Read(const nlohmann::json& json, std::string_view key, T& field) {
   const nlohmann::json* value = Find(json, key);
   if (!value || value->is_null()) return;
-  if constexpr (std::integral<T> && !std::same_as<T, bool>) {
-    field = ToInteger<T>(*value, key);
+  if constexpr (kIsIntegerField<T>) {
+    Character::Common::detail::ReadField(json, "settings value", std::string(key).c_str(), field);
   } else {
     value->get_to(field);
   }
@@ -81,8 +58,8 @@ void Read(const nlohmann::json& json, std::string_view key, std::optional<T>& fi
   const nlohmann::json* value = Find(json, key);
   if (!value || value->is_null()) return;
   T read{};
-  if constexpr (std::integral<T> && !std::same_as<T, bool>) {
-    read = ToInteger<T>(*value, key);
+  if constexpr (kIsIntegerField<T>) {
+    Character::Common::detail::ReadField(json, "settings value", std::string(key).c_str(), read);
   } else {
     value->get_to(read);
   }
