@@ -7,6 +7,7 @@
 #include <chrono>
 #include <compare>
 #include <cstdint>
+#include <string_view>
 
 #include "comm/clock.h"
 
@@ -43,6 +44,12 @@ struct TimeSpan {
   constexpr operator Comm::Clock::Duration() const {
     return std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>(ticks);
   }
+
+  // Culture-neutral text of a span: "[-]d" (whole days) or "[-][d.]hh:mm[:ss[.fffffff]]", with
+  // hours below 24, minutes and seconds below 60, one or two digits each, and one to seven
+  // fraction digits. Nothing else (no spaces, no sign but a leading "-") is accepted. False,
+  // leaving `span` alone, for any other text or a span beyond 64 bits of ticks.
+  static bool TryParse(std::string_view text, TimeSpan& span);
 
   constexpr auto operator<=>(const TimeSpan&) const = default;
   constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan{ticks + o.ticks}; }
@@ -100,6 +107,21 @@ struct DateTimeOffset {
   static constexpr DateTimeOffset FromLocalTicks(std::int64_t localTicks,
                                                  std::int16_t offsetMinutes) {
     return DateTimeOffset{localTicks - offsetMinutes * 60 * kTicksPerSecond, offsetMinutes};
+  }
+
+  // The first and last instants of the calendar: 0001-01-01T00:00:00Z and the last tick of
+  // 9999-12-31 (UTC).
+  static constexpr std::int64_t kMinUtcTicks = 0;
+  static constexpr std::int64_t kMaxUtcTicks = 3'155'378'975'999'999'999;
+
+  // Culture-neutral ISO 8601: "yyyy-MM-ddTHH:mm[:ss[.fffffff]]" followed by "Z" or "+hh:mm" /
+  // "-hh:mm" (at most 14:00). A date without an offset is refused: its instant would depend
+  // on the reader's time zone. False, leaving `value` alone, for any other text, a day that the
+  // month lacks, or an instant outside the calendar (before year 1 or after 9999 in UTC).
+  static bool TryParse(std::string_view text, DateTimeOffset& value);
+  // Whether the instant lies within the calendar.
+  constexpr bool IsInCalendar() const {
+    return utcTicks >= kMinUtcTicks && utcTicks <= kMaxUtcTicks;
   }
 
   constexpr TimeSpan Offset() const { return TimeSpan{offsetMinutes * 60 * kTicksPerSecond}; }

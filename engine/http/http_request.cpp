@@ -67,6 +67,19 @@ std::string UrlHost(std::string_view url) {
   return std::string(rest.substr(0, rest.find(':')));
 }
 
+bool IsHttpUrl(std::string_view url) {
+  auto startsWithNoCase = [url](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWithNoCase("https://") || startsWithNoCase("http://");
+}
+
 // ---------------------------------------------------------------- service
 
 Http::Http(World& world, std::unique_ptr<IHttpTransport> transport)

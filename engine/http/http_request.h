@@ -63,6 +63,9 @@ class IHttpTransport {
 
 // The host of a URL ("127.0.0.1" of "https://user@127.0.0.1:8443/a?t=x"), for log lines.
 std::string UrlHost(std::string_view url);
+// Whether `url` starts with "http://" or "https://", in any case: the only pages the client hands
+// to a browser.
+bool IsHttpUrl(std::string_view url);
 
 namespace detail {
 struct HttpCore;

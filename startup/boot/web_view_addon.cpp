@@ -16,19 +16,6 @@
 
 namespace {
 
-bool IsHttpUrl(std::string_view url) {
-  auto startsWithNoCase = [url](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return startsWithNoCase("https://") || startsWithNoCase("http://");
-}
-
 Zuq::Engine::Routine ShowUpdateRequiredThenQuit(Zuq::Engine::World& world) {
   if (IErrorDialogHook* dialogs = IErrorDialogHook::Find(world)) {
     co_await dialogs->ShowRoutine(Util::ConnectionManagerResponse::UpdateRequiredError(), true);
@@ -75,7 +62,7 @@ void WebViewAddon::OnMessage(const Zuq::Engine::WebViewMessage& message) {
   if (!view) return;
   if (message.path == "browser") {
     auto url = message.args.find("url");
-    if (url == message.args.end() || url->second.empty() || !IsHttpUrl(url->second)) {
+    if (url == message.args.end() || url->second.empty() || !Zuq::Engine::IsHttpUrl(url->second)) {
       world().Log().Warning("パラメータが無効です: " + message.rawMessage);
       return;
     }
