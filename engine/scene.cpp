@@ -34,9 +34,9 @@ bool SceneManager::IsRegistered(std::string_view name) const {
   return builders_.find(name) != builders_.end();
 }
 
-AsyncOperation<Scene*> SceneManager::LoadAsync(std::string name, LoadSceneMode mode) {
+AsyncOperation<Scene*> SceneManager::LoadAsync(std::string name, LoadSceneMode mode, int frames) {
   AsyncOperation<Scene*> op;
-  pending_.push_back(Pending{true, std::move(name), mode, nullptr, op, {}});
+  pending_.push_back(Pending{true, std::move(name), mode, nullptr, op, {}, std::max(frames, 1)});
   return op;
 }
 
@@ -98,7 +98,9 @@ void SceneManager::ProcessPending() {
   std::vector<Pending> due = std::move(pending_);
   pending_.clear();
   for (auto& p : due) {
-    if (p.load) {
+    if (p.load && --p.framesLeft > 0) {
+      pending_.push_back(std::move(p));  // a slower load: still on its way
+    } else if (p.load) {
       PerformLoad(p);
     } else {
       PerformUnload(p);

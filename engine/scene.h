@@ -66,9 +66,11 @@ class SceneManager {
   void Register(std::string name, SceneBuilder builder);
   bool IsRegistered(std::string_view name) const;
 
-  // Loads a scene at the start of the next frame; its objects wake in that frame, in order,
-  // before any first frame. An unknown name fails the operation and logs an error.
-  AsyncOperation<Scene*> LoadAsync(std::string name, LoadSceneMode mode = LoadSceneMode::Single);
+  // Loads a scene at the start of the next frame (or of the `frames`th frame from now); its
+  // objects wake in that frame, in order, before any first frame. An unknown name fails the
+  // operation and logs an error.
+  AsyncOperation<Scene*> LoadAsync(std::string name, LoadSceneMode mode = LoadSceneMode::Single,
+                                   int frames = 1);
   // Destroys the scene's objects at the start of the next frame.
   AsyncOperation<bool> UnloadAsync(Scene& scene);
 
@@ -95,6 +97,7 @@ class SceneManager {
     Scene* scene;
     AsyncOperation<Scene*> loadOp;
     AsyncOperation<bool> unloadOp;
+    int framesLeft = 1;  // platform phases until a load is performed
   };
 
   void ProcessPending();  // called in the platform phase of a frame

@@ -236,12 +236,15 @@ int AssetCatalog::AudioClipLoadCount(std::string_view key) const {
   return it == clips_.end() ? 0 : it->second.loads;
 }
 
-void AssetCatalog::AddScene(std::string key, SceneBuilder builder) {
+void AssetCatalog::AddScene(std::string key, SceneBuilder builder, LoadProfile profile) {
+  sceneLoadFrames_[key] = std::max(profile.loadFrames, 1);
   world_.Scenes().Register(std::move(key), std::move(builder));
 }
 
 AsyncOperation<Scene*> AssetCatalog::LoadSceneAsync(std::string key, LoadSceneMode mode) {
-  return world_.Scenes().LoadAsync(std::move(key), mode);
+  auto it = sceneLoadFrames_.find(key);
+  const int frames = it == sceneLoadFrames_.end() ? 1 : it->second;
+  return world_.Scenes().LoadAsync(std::move(key), mode, frames);
 }
 
 AsyncOperation<bool> AssetCatalog::UnloadSceneAsync(Scene& scene) {

@@ -115,7 +115,8 @@ class AssetCatalog {
   int AudioClipLoadCount(std::string_view key) const;
 
   // ---- scenes (registered on the world's SceneManager under their key)
-  void AddScene(std::string key, SceneBuilder builder);
+  // A scene's profile sets the frames its loads take (its failure is not used).
+  void AddScene(std::string key, SceneBuilder builder, LoadProfile profile = {});
   AsyncOperation<Scene*> LoadSceneAsync(std::string key,
                                         LoadSceneMode mode = LoadSceneMode::Single);
   AsyncOperation<bool> UnloadSceneAsync(Scene& scene);
@@ -164,6 +165,7 @@ class AssetCatalog {
   std::map<std::string, Clip, std::less<>> clips_;
   std::map<std::uint64_t, ClipLoading> clipLoading_;  // by load id
   std::map<std::uint64_t, std::string> clipHeld_;
+  std::map<std::string, int, std::less<>> sceneLoadFrames_;
   std::uint64_t nextId_ = 0;
   std::uint64_t pollToken_ = 0;
 };

@@ -132,6 +132,21 @@ TEST_F(AssetCatalogTest, ScenesLoadByKeySingleOrAdditiveAndUnload) {
   EXPECT_NE(world_.FindObject("MainRoot"), nullptr);
 }
 
+TEST_F(AssetCatalogTest, ASlowSceneIsBuiltInTheLastFrameOfItsProfile) {
+  catalog_.AddScene("Slow", [](Scene& s) { s.CreateObject("SlowRoot"); }, LoadProfile{3, ""});
+  catalog_.AddScene("Quick", [](Scene& s) { s.CreateObject("QuickRoot"); });
+  auto slow = catalog_.LoadSceneAsync("Slow", LoadSceneMode::Additive);
+  auto quick = catalog_.LoadSceneAsync("Quick", LoadSceneMode::Additive);
+  world_.Step();
+  EXPECT_TRUE(quick.Succeeded());
+  world_.Step();
+  EXPECT_FALSE(slow.IsDone());
+  EXPECT_EQ(world_.FindObject("SlowRoot"), nullptr);
+  world_.Step();
+  ASSERT_TRUE(slow.Succeeded());
+  EXPECT_NE(world_.FindObject("SlowRoot"), nullptr);
+}
+
 TEST(AssetReference, IsEmptyWithoutAnId) {
   EXPECT_TRUE(AssetReferenceT<SceneObject>().IsEmpty());
   EXPECT_FALSE(AssetReferenceT<AudioClip>("Resources/Audio/Bgm/Hall").IsEmpty());
