@@ -16,8 +16,10 @@
 #include "startup/audio/audio_manager.h"
 #include "startup/connect/connection_manager.h"
 #include "startup/fade/fade.h"
+#include "world/cameras/camera_manager.h"
 #include "world/characters/my_player.h"
 #include "world/characters/other_player.h"
+#include "world/transport/field_area_manager.h"
 
 namespace Scenes {
 
@@ -141,9 +143,13 @@ Routine MainSceneDirector::InitializationRoutine() {
 }
 
 Util::Future<MainSceneDirector::Response> MainSceneDirector::TransportToInitialPosition() {
-  Util::FutureInternal<Response> done;
-  done.Complete(Util::FieldRegionManagerResponse::Success());
-  return done;
+  if (Field::FieldAreaManager* areas = Field::FieldAreaManager::Current()) {
+    return areas->TransportToInitialPositionAsFuture();
+  }
+  world().Log().Error("MainSceneDirector: FieldAreaManager がありません");
+  Util::FutureInternal<Response> failed;
+  failed.Complete(Results::UnknownError());
+  return failed;
 }
 
 void MainSceneDirector::SpawnOtherPlayer(ZuqgNetworkClient::NetworkView& view) {
@@ -161,6 +167,12 @@ void MainSceneDirector::SpawnOtherPlayer(ZuqgNetworkClient::NetworkView& view) {
 void MainSceneDirector::OnFrame() {
   const Util::ControlInputProxy* proxy = controlInputProxy_;
   if (!proxy) return;
+  if (proxy->IsButtonDown(Action::Camera)) {
+    if (!cameraManager_) {
+      cameraManager_ = Zuq::Engine::Ref<Camera::CameraManager>(Camera::CameraManager::Current());
+    }
+    if (Camera::CameraManager* cameras = cameraManager_.Get()) cameras->SwitchCameraMode();
+  }
   if (proxy->IsButtonDown(Action::Quit)) Menus::ExitDialogDirector::ShowExitDialog();
 }
 

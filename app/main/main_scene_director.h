@@ -33,6 +33,9 @@ class NetworkView;
 namespace Zuq::Engine {
 class SceneObject;
 }
+namespace Scenes::Camera {
+class CameraManager;
+}
 
 namespace Scenes {
 
@@ -66,6 +69,8 @@ class MainSceneDirector : public Util::ExclusiveComponent<MainSceneDirector> {
   static Zuq::Engine::Routine ReconnectRoutine();
 
   const Util::ControlInputProxy* controlInputProxy_ = nullptr;
+  // The scene's camera manager, looked up on first use and then kept.
+  Zuq::Engine::Ref<Camera::CameraManager> cameraManager_;
   std::optional<Response> initializationResponse_;
   Zuq::Engine::Ref<Zuq::Engine::SceneObject> otherPlayerTemplateRoot_;
   bool templateHeld_ = false;

@@ -4,13 +4,16 @@
 
 #include "app/main/main_scene_director.h"
 #include "app/startup/start_up_scene.h"
+#include "app/ui/status_texts.h"
 #include "client/network_client.h"
 #include "engine/assets/asset_catalog.h"
+#include "engine/audio.h"
 #include "engine/http/curl_transport.h"
 #include "engine/input/input_components.h"
 #include "engine/input/input_mapper.h"
 #include "engine/input/raw_input.h"
 #include "engine/localization/localization.h"
+#include "engine/localization/localize_string_event.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -31,11 +34,18 @@
 #include "startup/boot/web_view_addon.h"
 #include "startup/connect/connection_manager.h"
 #include "startup/messaging/message_manager.h"
+#include "world/cameras/camera_controllers.h"
+#include "world/cameras/camera_manager.h"
+#include "world/cameras/look_at.h"
+#include "world/cameras/player_camera_controller.h"
 #include "world/characters/avatar_customizer.h"
 #include "world/characters/in_game_character.h"
 #include "world/characters/my_player.h"
 #include "world/characters/other_player.h"
 #include "world/characters/overhead_caption.h"
+#include "world/transport/field_area_manager.h"
+#include "world/transport/field_region.h"
+#include "world/transport/position_marker.h"
 
 namespace Scenes {
 
@@ -43,6 +53,25 @@ namespace {
 
 using Zuq::Engine::Scene;
 using Zuq::Engine::SceneObject;
+
+constexpr const char* kAppTable = "AppTexts";
+constexpr const char* kInitialPositionMarker = "InitialPosition";
+constexpr const char* kEntranceBgm = "Resources/Audio/Bgm/Entrance";
+
+// The texts of the in-world display, in Japanese and English.
+void AddAppStringTables(Zuq::Engine::Localization& localization) {
+  localization.AddTable("ja", kAppTable,
+                        {{"CurrentServer", "[{0}, {1}]"}, {"AreaEntrance", "エントランス"}});
+  localization.AddTable("en", kAppTable,
+                        {{"CurrentServer", "[{0}, {1}]"}, {"AreaEntrance", "Entrance"}});
+}
+
+// A new object of the scene under `parent`.
+SceneObject& Child(Scene& scene, std::string name, SceneObject& parent) {
+  SceneObject& child = scene.CreateObject(std::move(name));
+  child.transform().SetParent(&parent.transform());
+  return child;
+}
 
 // The kept objects of the run, made by the first start scene.
 template <class Outpost>
@@ -71,7 +100,11 @@ void EnsureKeptObjects(Scene& scene) {
                                outpost.AuthenticateAndLogin(parameter);
                              });
   flow.AddComponent<Messaging::MessageManager>();
-  flow.AddComponent<Audio::AudioManager>();
+  auto& audio = flow.AddComponent<Audio::AudioManager>();
+  audio.bgmAudioSource = Zuq::Engine::Ref<Zuq::Engine::AudioSource>(
+      &Child(scene, "Bgm", flow).AddComponent<Zuq::Engine::AudioSource>());
+  audio.systemSeAudioSource = Zuq::Engine::Ref<Zuq::Engine::AudioSource>(
+      &Child(scene, "SystemSe", flow).AddComponent<Zuq::Engine::AudioSource>());
 }
 
 // A character's object: the avatar-sized controller, a caption, a customiser and a body of kind
@@ -83,8 +116,7 @@ SceneObject& CharacterObject(SceneObject& o) {
   controller.radius = 0.5f;
   controller.skinWidth = 0.08f;
   controller.center = {0, 0.981f, 0};
-  auto& caption = o.world().CreateObject("Caption");
-  caption.transform().SetParent(&o.transform());
+  auto& caption = o.world().CreateObject("Caption", &o.transform());
   caption.AddComponent<Character::Common::OverheadCaption>();
   o.AddComponent<Character::Common::AvatarCustomizer>();
   o.AddComponent<Body>();
@@ -124,6 +156,13 @@ void InstallServices(Zuq::Engine::World& world, AppConfiguration configuration) 
   Menus::RegisterMenuWindows(catalog);
   Menus::InstallErrorDialogHook(world);
 
+  AddAppStringTables(localization);
+  // The one area of the main scene: the entrance, with its music.
+  catalog.AddAudioClip(kEntranceBgm, {48000, 48000 * 60, 2});
+  auto& entrance = world.LoadSettingsAsset<Field::FieldRegionSimple>("Entrance");
+  entrance.areaId = Field::AreaId::Entrance;
+  entrance.bgm = Util::AssetReferenceAudioClip(kEntranceBgm);
+
   world.Scenes().Register(StartUpSceneDirector::SceneName, BuildStartUpScene);
   world.Scenes().Register(DirectBoot::SceneName, BuildDirectBootScene);
   catalog.AddScene(MainSceneDirector::SceneKey, BuildMainScene);
@@ -151,23 +190,64 @@ void BuildDirectBootScene(Scene& scene) {
 }
 
 void BuildMainScene(Scene& scene) {
+  Zuq::Engine::World& world = scene.world();
   auto& director = scene.CreateObject("MainSceneDirector").AddComponent<MainSceneDirector>();
   director.otherPlayerTemplate = kOtherPlayerTemplate;
 
   auto& floor = scene.CreateObject("Floor");
   floor.transform().localPosition = {0, -0.5f, 0};
-  floor.AddComponent<Zuq::Engine::BoxCollider>().size = {200, 1, 200};
+  floor.AddComponent<Zuq::Engine::BoxCollider>().size = {400, 1, 400};
 
-  auto& camera = scene.CreateObject("Main Camera");
-  camera.SetTag("MainCamera");
-  camera.transform().localPosition = {0, 2, -6};
-  camera.AddComponent<Zuq::Engine::Camera>();
+  // The area manager and its markers before the status texts, which subscribe to it at wake.
+  auto& field = scene.CreateObject("FieldAreaManager");
+  auto& areas = field.AddComponent<Field::FieldAreaManager>();
+  auto& initial = Child(scene, "InitialPosition", field);
+  initial.transform().localPosition = {0, 0, 0};
+  auto& initialMarker = initial.AddComponent<Field::PositionMarker>();
+  initialMarker.id = kInitialPositionMarker;
+  initialMarker.range = 3;
+  auto& out = Child(scene, "OutOfWorld", field);
+  out.transform().localPosition = {150, 0, 150};
+  auto& outMarker = out.AddComponent<Field::PositionMarker>();
+  outMarker.id = "OutOfWorld";
+  areas.initialPositionMarkerId = kInitialPositionMarker;
+  areas.outOfWorld = Zuq::Engine::Ref<Field::PositionMarker>(&outMarker);
+  auto regions = world.FindSettingsAssets<Field::FieldRegionSimple>();
+  if (!regions.empty())
+    areas.initialFieldRegion = Zuq::Engine::Ref<Field::FieldRegion>(regions.front());
 
   auto& me = scene.CreateObject("MyPlayer");
   me.SetActive(false);
   CharacterObject<Character::Common::InGameCharacterPhysical>(me);
-  me.AddComponent<Character::MyPlayer>();
+  auto& player = me.AddComponent<Character::MyPlayer>();
+  auto& lookAt = Child(scene, "LookAt", me);
+  lookAt.transform().localPosition = {0, 1.5f, 0};
+  lookAt.AddComponent<Character::LookAt>();
   me.SetActive(true);
+  (void)player;
+
+  auto& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.transform().localPosition = {0, 2, -6};
+  cameraObject.AddComponent<Zuq::Engine::Camera>();
+  auto& cameras = cameraObject.AddComponent<Camera::CameraManager>();
+  cameras.cameraControllers.emplace_back(
+      &cameraObject.AddComponent<Camera::PlayerCameraController>());
+  cameras.cameraControllers.emplace_back(
+      &cameraObject.AddComponent<Camera::FirstPersonCameraController>());
+
+  auto& status = scene.CreateObject("Status");
+  auto& server = status.AddComponent<CurrentServerStatus>();
+  server.localizedString.SetReference(kAppTable, "CurrentServer");
+  status.AddComponent<Zuq::Engine::LocalizeStringEvent>();
+  auto& clock = scene.CreateObject("NetworkClock").AddComponent<NetworkClockSetter>();
+  clock.offset = 540;
+  auto& areaName = scene.CreateObject("AreaName");
+  auto& areaText = areaName.AddComponent<Zuq::Engine::LocalizeStringEvent>();
+  auto& names = areaName.AddComponent<AreaNameSetter>();
+  names.localizeStringEvent = Zuq::Engine::Ref<Zuq::Engine::LocalizeStringEvent>(&areaText);
+  names.areaNames.push_back(
+      {Field::AreaId::Entrance, Zuq::Engine::LocalizedString(kAppTable, "AreaEntrance")});
 }
 
 }  // namespace Scenes

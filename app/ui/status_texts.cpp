@@ -7,6 +7,7 @@
 #include "engine/localization/localize_string_event.h"
 #include "engine/scene_object.h"
 #include "startup/connect/connection_manager.h"
+#include "world/transport/field_area_manager.h"
 
 namespace Scenes {
 
@@ -78,6 +79,33 @@ void NetworkClockSetter::OnFrame() {
   const auto& clock = networkClient_->NetworkClock();
   if (!clock) return;
   onUpdate.Raise(Format(clock->Current(), offset_));
+}
+
+// ---- AreaNameSetter ----
+
+void AreaNameSetter::OnWake() {
+  Field::FieldAreaManager* manager = Field::FieldAreaManager::Current();
+  if (!manager) {
+    world().Log().Warning("AreaNameSetter: FieldAreaManager がありません");
+    return;
+  }
+  fieldAreaManager_ = Zuq::Engine::Ref<Field::FieldAreaManager>(manager);
+  areaChangedToken_ =
+      manager->AddOnAreaChanged([this](Field::AreaId areaId) { OnAreaChanged(areaId); });
+}
+
+void AreaNameSetter::OnAreaChanged(Field::AreaId areaId) {
+  for (const Entry& entry : areaNames) {
+    if (entry.areaId != areaId) continue;
+    if (auto* localizer = localizeStringEvent.Get()) localizer->SetStringReference(entry.areaName);
+    return;
+  }
+}
+
+void AreaNameSetter::OnDestroyed() {
+  if (Field::FieldAreaManager* manager = fieldAreaManager_.Get()) {
+    manager->RemoveOnAreaChanged(areaChangedToken_);
+  }
 }
 
 }  // namespace Scenes

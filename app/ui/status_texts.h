@@ -1,12 +1,13 @@
 #pragma once
 
-// Small components of the in-world display that turn the connection's state into text: the
-// current server (region and area server id) and the server-synchronised clock. Main thread
-// only.
+// Small components of the in-world display that turn state into text: the current server
+// (region and area server id), the server-synchronised clock and the name of the area the
+// player is in. Main thread only.
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/custom_clock.h"
 #include "engine/component.h"
@@ -14,11 +15,18 @@
 #include "engine/localization/localized_string.h"
 #include "engine/object.h"
 #include "engine/time.h"
+#include "world/transport/area_id.h"
 
 class ConnectionManager;
 
 namespace ZuqgNetworkClient {
 class NetworkClient;
+}
+namespace Zuq::Engine {
+class LocalizeStringEvent;
+}
+namespace Scenes::Field {
+class FieldAreaManager;
 }
 
 namespace Scenes {
@@ -61,6 +69,29 @@ class NetworkClockSetter : public Zuq::Engine::Component {
  private:
   Zuq::Engine::Ref<ZuqgNetworkClient::NetworkClient> networkClient_;
   std::chrono::minutes offset_{0};
+};
+
+// The name of the area the field area manager last reported, from a table of names by area id;
+// an area without an entry leaves the last name. The manager must be awake before this wakes.
+class AreaNameSetter : public Zuq::Engine::Component {
+ public:
+  struct Entry {
+    Field::AreaId areaId = Field::AreaId::NoChange;
+    Zuq::Engine::LocalizedString areaName;
+  };
+
+  Zuq::Engine::Ref<Zuq::Engine::LocalizeStringEvent> localizeStringEvent;
+  std::vector<Entry> areaNames;
+
+ protected:
+  void OnWake() override;
+  void OnDestroyed() override;
+
+ private:
+  void OnAreaChanged(Field::AreaId areaId);
+
+  Zuq::Engine::Ref<Field::FieldAreaManager> fieldAreaManager_;
+  std::uint64_t areaChangedToken_ = 0;
 };
 
 }  // namespace Scenes

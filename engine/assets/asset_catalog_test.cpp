@@ -133,7 +133,8 @@ TEST_F(AssetCatalogTest, ScenesLoadByKeySingleOrAdditiveAndUnload) {
 }
 
 TEST_F(AssetCatalogTest, ASlowSceneIsBuiltInTheLastFrameOfItsProfile) {
-  catalog_.AddScene("Slow", [](Scene& s) { s.CreateObject("SlowRoot"); }, LoadProfile{3, ""});
+  catalog_.AddScene(
+      "Slow", [](Scene& s) { s.CreateObject("SlowRoot"); }, LoadProfile{3, ""});
   catalog_.AddScene("Quick", [](Scene& s) { s.CreateObject("QuickRoot"); });
   auto slow = catalog_.LoadSceneAsync("Slow", LoadSceneMode::Additive);
   auto quick = catalog_.LoadSceneAsync("Quick", LoadSceneMode::Additive);
