@@ -20,6 +20,8 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "foundation/core/initializers.h"
 #include "foundation/input/additional_input_initializer.h"
@@ -34,6 +36,7 @@
 #include "startup/boot/web_view_addon.h"
 #include "startup/connect/connection_manager.h"
 #include "startup/messaging/message_manager.h"
+#include "startup/resource_gate/resource_gate.h"
 #include "world/cameras/camera_controllers.h"
 #include "world/cameras/camera_manager.h"
 #include "world/cameras/look_at.h"
@@ -64,6 +67,39 @@ void AddAppStringTables(Zuq::Engine::Localization& localization) {
                         {{"CurrentServer", "[{0}, {1}]"}, {"AreaEntrance", "エントランス"}});
   localization.AddTable("en", kAppTable,
                         {{"CurrentServer", "[{0}, {1}]"}, {"AreaEntrance", "Entrance"}});
+}
+
+// The download gate's windows: a message in the device's language (English, Japanese) on a
+// text widget, under the dialogs' control mode.
+template <class Dialog>
+void AddGateWindow(Zuq::Engine::AssetCatalog& catalog, const std::string& name, std::string english,
+                   std::string japanese) {
+  catalog.AddPrefab(Util::UiLayer::KeyOf("ResourceGate/" + name),
+                    [english, japanese](SceneObject& root) {
+                      root.AddComponent<Zuq::Engine::RectTransform>();
+                      root.AddComponent<Zuq::Engine::Canvas>();
+                      root.AddComponent<Util::DialogControlModeApplier>();
+                      auto& text = root.AddComponent<Zuq::Engine::Text>();
+                      auto& setter = root.AddComponent<LocalizedTextSetter>();
+                      setter.entries = {{Zuq::Engine::SystemLanguage::English, english},
+                                        {Zuq::Engine::SystemLanguage::Japanese, japanese}};
+                      root.AddComponent<Dialog>().messageSetter = &setter;
+                      if (root.IsTemplate()) return;
+                      setter.text.Add(Zuq::Engine::Ref<Zuq::Engine::Object>(&text),
+                                      [&text](const std::string& value) { text.SetText(value); });
+                    });
+}
+
+void RegisterResourceGateWindows(Zuq::Engine::AssetCatalog& catalog) {
+  AddGateWindow<ConfirmationDialog>(catalog, "DownloadConfirmationDialog",
+                                    "Download {0:F1} MB of additional content?",
+                                    "追加コンテンツ {0:F1} MB をダウンロードしますか？");
+  AddGateWindow<ConfirmationDialog>(catalog, "RetryConfirmationDialog",
+                                    "The download failed. Try again?",
+                                    "ダウンロードに失敗しました。再試行しますか？");
+  AddGateWindow<DownloadProgressDialog>(catalog, "DownloadProgressDialog",
+                                        "Downloading... ({1:F1} / {0:F1} MB)",
+                                        "ダウンロード中…… ({1:F1} / {0:F1} MB)");
 }
 
 // A new object of the scene under `parent`.
@@ -154,6 +190,7 @@ void InstallServices(Zuq::Engine::World& world, AppConfiguration configuration) 
 
   auto& catalog = Zuq::Engine::AssetCatalog::Of(world);
   Menus::RegisterMenuWindows(catalog);
+  RegisterResourceGateWindows(catalog);
   Menus::InstallErrorDialogHook(world);
 
   AddAppStringTables(localization);

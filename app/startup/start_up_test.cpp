@@ -5,22 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include <unistd.h>
+#include "app/friend/friend.h"
 #include "app/main/main_scene_director.h"
 #include "app/startup/start_up_scene.h"
 #include "app/testing/app_world.h"
 #include "app/ui/status_texts.h"
+#include "devserver/wire.h"
 #include "engine/application.h"
 #include "engine/localization/localization.h"
 #include "engine/localization/localize_string_event.h"
 #include "engine/scene_object.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/text.h"
 #include "foundation/constants/client_response.h"
 #include "foundation/input/control_input_manager.h"
+#include "protocol/api/lobby.h"
+#include "protocol/api/user.h"
 #include "protocol/responses.h"
+#include "startup/audio/audio_manager.h"
 #include "startup/connect/connection_manager.h"
 #include "startup/fade/fade.h"
+#include "startup/resource_gate/resource_gate.h"
 #include "world/characters/my_player.h"
 #include "world/characters/other_player.h"
+#include "world/transport/field_area_manager.h"
+#include "world/transport/field_region.h"
 
 namespace Scenes {
 namespace {
@@ -54,6 +68,21 @@ std::size_t AccountFetches(AppWorld& app) {
 Zuq::Engine::WebView* LoginView(AppWorld&) {
   auto* director = StartUpSceneDirector::Current();
   return director ? director->webView.Get() : nullptr;
+}
+
+std::vector<std::uint8_t> BodyOf(const Zuq::Comm::Request& request) {
+  auto bytes = request.ToByteString().ToArray();
+  return {bytes.begin() + 10, bytes.end()};  // after the request header
+}
+
+// The text a localizer on the named object of the main scene shows now.
+std::string ShownText(AppWorld& app, std::string_view objectName) {
+  for (auto* localizer : app.world->FindObjectsOfType<Zuq::Engine::LocalizeStringEvent>()) {
+    if (localizer->sceneObject().Name() == objectName) {
+      return localizer->StringReference().GetLocalizedString(*app.world);
+    }
+  }
+  return "(none)";
 }
 
 std::vector<std::int64_t> RemoteUsers(AppWorld& app) {
@@ -99,6 +128,49 @@ TEST(StartUpTest, ADeepLinkAtLaunchSignsInWithoutTheLoginPage) {
   EXPECT_EQ(me->BasicInformation->DisplayName.Str(), "Tester");
   EXPECT_EQ(manager.DisconnectionHandlingSuspensionCounter(), 0);
 
+  // The entrance was reported as area 1, sub-area 0, and its entry recorded.
+  Zuqg::Protocol::Api::SendCurrentFieldAreaRequest report;
+  report.FieldAreaId = std::int64_t{1} << 32;
+  const auto reports = app.server->recorder().Requests(Role::Api, 0x100C);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].body, BodyOf(report));
+  Zuqg::Protocol::Api::RecordActionRequest entry;
+  entry.Uid = AppWorld::kTokenUid;
+  entry.ActionId = 101;
+  entry.Remark = Zuqg::Protocol::Api::String300(R"({"subAreaId": 0})");
+  entry.EnablesTracking = true;
+  bool recorded = false;
+  ASSERT_TRUE(app.RunUntil([&] {
+    for (const auto& r : app.server->recorder().Requests(Role::Api, 0x1004)) {
+      recorded = recorded || r.body == BodyOf(entry);
+    }
+    return recorded;
+  }));
+
+  // Once the real-time link has left its zero-position lock the player's place goes out.
+  const auto enteredAt = std::chrono::steady_clock::now();
+  bool placed = false;
+  ASSERT_TRUE(app.RunUntil(
+      [&] {
+        for (const auto& r : app.server->recorder().Requests(Role::Realtime, 0)) {
+          if (r.at < enteredAt || r.uid != AppWorld::kTokenUid) continue;
+          Zuq::DevServer::Reader position(r.body);
+          const float x = position.F32(), y = position.F32(), z = position.F32();
+          placed = placed || ((x != 0 || z != 0) && std::isfinite(y));
+        }
+        return placed;
+      },
+      3s));
+
+  // The status texts: the server, the clock at +09:00 and the area's name.
+  EXPECT_EQ(ShownText(app, "Status"), "[JP, 1]");
+  EXPECT_EQ(ShownText(app, "AreaName"), "エントランス");
+  std::string clockText;
+  auto* clock = app.world->FindObjectsOfType<NetworkClockSetter>().front();
+  clock->onUpdate.Add([&](const std::string& text) { clockText = text; });
+  app.RunFor(50ms);
+  EXPECT_NE(clockText.find(" +09:00"), std::string::npos) << clockText;
+
   ASSERT_TRUE(app.RunUntil([&] { return RemoteUsers(app) == std::vector<std::int64_t>{31}; }));
   ASSERT_TRUE(app.EnterArea(*app.visitors[1]));
   EXPECT_TRUE(app.RunUntil([&] {
@@ -106,6 +178,99 @@ TEST(StartUpTest, ADeepLinkAtLaunchSignsInWithoutTheLoginPage) {
   })) << "the later user by the creation event, and nobody twice";
   app.RunFor(300ms);
   EXPECT_EQ(RemoteUsers(app), (std::vector<std::int64_t>{31, 32}));
+}
+
+bool InStartUp(AppWorld& app) {
+  auto outposts = app.world->FindObjectsOfType<StartUpSceneOutpost>();
+  return outposts.size() == 1 && outposts[0]->IsReady && !Fading::Fade::IsRunning() &&
+         app.world->Scenes().FindLoaded(StartUpSceneDirector::SceneName) &&
+         !app.world->Scenes().FindLoaded(MainSceneDirector::SceneKey);
+}
+
+bool MusicPlaying() {
+  auto* audio = Audio::AudioManager::Current();
+  return audio && audio->bgmAudioSource && audio->bgmAudioSource->IsPlaying();
+}
+
+TEST(StartUpTest, InTheWorldTheStatusFollowsNormalAreasAndTheFollowedUsersInView) {
+  AppWorldOptions options;
+  options.visitors = {Zuq::DevServer::MakeTestAccount(31, "near")};
+  AppWorld app(std::move(options));
+  ASSERT_TRUE(app.EnterArea(*app.visitors[0]));
+  Application::Of(*app.world).launchUrl = AppWorld::DeepLink();
+  app.Start();
+  ASSERT_TRUE(app.RunUntil([&] { return InTheWorld(app) && !RemoteUsers(app).empty(); }, 10s));
+  EXPECT_TRUE(MusicPlaying());
+
+  // The following panel marks the user in view online.
+  auto& panelObject = app.world->CreateObject("Following");
+  auto& panel = panelObject.AddComponent<Friend>();
+  panel.networkClient =
+      Zuq::Engine::Ref<ZuqgNetworkClient::NetworkClient>(app.Manager().NetworkClient());
+  panel.followingGroup = Zuq::Engine::Ref<Zuq::Engine::LayoutGroup>(
+      &panelObject.AddComponent<Zuq::Engine::VerticalLayoutGroup>());
+  std::vector<Zuq::Engine::Text*> rows;
+  for (int i = 0; i < 2; ++i) {
+    auto& row = app.world->CreateObject("Row", &panelObject.transform());
+    row.AddComponent<FollowingEntry>();
+    rows.push_back(&row.AddComponent<Zuq::Engine::Text>());
+  }
+  panel.SetFriendUserIds(std::vector<std::int64_t>{31, 99}, 0);
+  panel.UpdateFollowingList();
+  EXPECT_EQ(rows[0]->text(), "[ONLINE] UID: 31");
+  EXPECT_EQ(rows[1]->text(), "[OFFLINE] UID: 99");
+
+  // An event area's server leaves the server text; an area without a name leaves the name.
+  const auto switched =
+      app.Manager().SwitchAreaServerAsFuture(2, ConnectionManager::AreaTypeEnum::EventArea);
+  ASSERT_TRUE(app.RunUntil([&] { return switched.IsComplete(); }));
+  ASSERT_TRUE(ResponseExtensions::IsSuccess(switched.Result()));
+  app.RunFor(50ms);
+  EXPECT_EQ(ShownText(app, "Status"), "[JP, 1]");
+  auto& street = app.world->LoadSettingsAsset<Field::FieldRegionSimple>("Street");
+  street.areaId = Field::AreaId::MainStreet;
+  const auto moved =
+      Field::FieldAreaManager::Current()->TransportToAsFuture("InitialPosition", &street);
+  ASSERT_TRUE(app.RunUntil([&] { return moved.IsComplete(); }));
+  ASSERT_TRUE(ResponseExtensions::IsSuccess(moved.Result()));
+  EXPECT_EQ(Field::FieldAreaManager::Current()->AreaId(), Field::AreaId::MainStreet);
+  EXPECT_EQ(ShownText(app, "AreaName"), "エントランス");
+}
+
+TEST(StartUpTest, TheMainSceneWaitsBehindTheDownloadConfirmation) {
+  const auto content =
+      std::filesystem::temp_directory_path() / ("zuq-app-content-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(content / "bundles");
+  std::ofstream(content / "bundles" / "essentials") << std::string(2000, 'e');
+  AppWorldOptions options;
+  options.server = [&](Zuq::DevServer::ServerOptions& o) { o.content_dir = content.string(); };
+  options.contentCatalog["Essentials"] = {{"essentials", "h1", 2000, "/bundles/essentials"}};
+  AppWorld app(std::move(options));
+  Application::Of(*app.world).launchUrl = AppWorld::DeepLink();
+  app.Start();
+  ConfirmationDialog* dialog = nullptr;
+  ASSERT_TRUE(app.RunUntil([&] { return (dialog = app.FindWindow<ConfirmationDialog>()); }));
+  app.RunFor(300ms);
+  EXPECT_FALSE(app.world->Scenes().FindLoaded(MainSceneDirector::SceneKey));
+  EXPECT_EQ(app.Manager().ConnectingState(), ConnectingState::EnsuringExternalResources);
+  ASSERT_TRUE((dialog = app.FindWindow<ConfirmationDialog>()));
+  dialog->Submit();
+  EXPECT_TRUE(app.RunUntil([&] { return InTheWorld(app); }, 10s));
+  std::filesystem::remove_all(content);
+}
+
+TEST(StartUpTest, AnAreaReportRefusedAfterSignInShutsDownAndReturnsToTheStart) {
+  AppWorld app;
+  app.server->Script(Role::Api, 0x100C, Reply{.status = 1});
+  Application::Of(*app.world).launchUrl = AppWorld::DeepLink();
+  app.Start();
+  const auto text = app.AnswerOkDialog();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("2-100C-00001"), std::string::npos) << *text;
+  ASSERT_TRUE(app.RunUntil([&] { return InStartUp(app); }, 5s));
+  app.RunFor(500ms);
+  EXPECT_FALSE(app.OkDialogText()) << "no disconnection notice";
+  EXPECT_FALSE(app.Manager().UserInformation());
 }
 
 TEST(StartUpTest, TheLoginPageHandsTheTokenOverOnceAndASecondMessageIsIgnored) {
@@ -139,9 +304,8 @@ TEST(StartUpTest, ARefusedAccountShowsItsCodeReturnsToTheStartAndANewTokenSuccee
   EXPECT_NE(text->find("0-0002-00103"), std::string::npos) << *text;
   auto outposts = app.world->FindObjectsOfType<StartUpSceneOutpost>();
   ASSERT_EQ(outposts.size(), 1u);
-  ASSERT_TRUE(app.RunUntil([&] { return outposts[0]->IsReady && !Fading::Fade::IsRunning(); }));
+  ASSERT_TRUE(app.RunUntil([&] { return InStartUp(app); }));
   EXPECT_FALSE(app.Manager().UserInformation());
-  EXPECT_FALSE(app.world->Scenes().FindLoaded(MainSceneDirector::SceneKey));
   ASSERT_TRUE(
       app.RunUntil([&] { return LoginView(app) && !LoginView(app)->CurrentUrl().empty(); }));
   ASSERT_TRUE(LoginView(app)->PostMessage("zuqview://" + AppWorld::EncodedToken()));
@@ -172,11 +336,7 @@ TEST(StartUpTest, AConnectionClosedDuringTheRecordsShowsTheCodeAndReturnsToTheSt
   const auto text = app.AnswerOkDialog(5s);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("0-0000-00000"), std::string::npos) << *text;
-  auto outposts = app.world->FindObjectsOfType<StartUpSceneOutpost>();
-  ASSERT_EQ(outposts.size(), 1u);
-  EXPECT_TRUE(app.RunUntil([&] { return outposts[0]->IsReady && !Fading::Fade::IsRunning(); }, 5s));
-  EXPECT_TRUE(app.world->Scenes().FindLoaded(StartUpSceneDirector::SceneName));
-  EXPECT_FALSE(app.world->Scenes().FindLoaded(MainSceneDirector::SceneKey));
+  EXPECT_TRUE(app.RunUntil([&] { return InStartUp(app); }, 5s));
 }
 
 TEST(StartUpTest, ADropInTheWorldShowsTheNoticeAndReconnectsAfterOk) {
@@ -186,6 +346,7 @@ TEST(StartUpTest, ADropInTheWorldShowsTheNoticeAndReconnectsAfterOk) {
   ASSERT_TRUE(app.RunUntil([&] { return InTheWorld(app); }, 10s));
   auto* firstDirector = MainSceneDirector::Current();
   const auto loginsBefore = app.server->recorder().Requests(Role::Login, 5).size();
+  ASSERT_TRUE(app.RunUntil(MusicPlaying, 2s));
 
   ASSERT_TRUE(app.server->CloseClient(Role::Api, AppWorld::kTokenUid));
   const auto droppedAt = std::chrono::steady_clock::now();
@@ -196,12 +357,14 @@ TEST(StartUpTest, ADropInTheWorldShowsTheNoticeAndReconnectsAfterOk) {
       },
       3s));
   EXPECT_LT(std::chrono::steady_clock::now() - droppedAt, 1s);
+  EXPECT_FALSE(MusicPlaying());
   const auto text = app.AnswerOkDialog();
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "サーバーとの接続が切断されました。");
   ASSERT_TRUE(app.RunUntil(
       [&] { return InTheWorld(app) && MainSceneDirector::Current() != firstDirector; }, 10s));
   EXPECT_EQ(app.server->recorder().Requests(Role::Login, 5).size(), loginsBefore + 1);
+  EXPECT_TRUE(app.RunUntil(MusicPlaying, 2s)) << "the area's music again";
 }
 
 TEST(StartUpTest, LaunchBrowserOpensTheBrowserLoginPageAndQuits) {

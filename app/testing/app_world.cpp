@@ -124,6 +124,16 @@ AppWorld::AppWorld(AppWorldOptions options)
   configuration.commonKey = kKeyBase64;
   configuration.input = std::move(scripted);
   configuration.bundleCacheFolder = folder_ / "bundles";
+  // Bundle URLs given as paths are served by the content host.
+  for (auto& [key, bundles] : options.contentCatalog) {
+    for (auto& bundle : bundles) {
+      if (bundle.url.starts_with("/")) {
+        bundle.url =
+            "https://localhost:" + std::to_string(server->port(Zuq::DevServer::Role::Web)) +
+            bundle.url;
+      }
+    }
+  }
   configuration.contentCatalog = std::move(options.contentCatalog);
   InstallServices(*world, std::move(configuration));
 

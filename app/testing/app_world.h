@@ -30,6 +30,7 @@ struct AppWorldOptions {
   std::function<void(Zuq::DevServer::ServerOptions&)> server;
   // Changes to the host settings document (see HostsDocument).
   std::function<void(nlohmann::json&)> hosts;
+  // The content bundles by key; a URL that is a path is one of the server's content host.
   std::map<std::string, std::vector<Zuq::Engine::RemoteBundle>> contentCatalog;
   // Other users, each a network client on a world of its own (made before the client's world,
   // which stays the thread's current one), signed in on demand with EnterArea.
