@@ -92,14 +92,14 @@ void AddGateWindow(Zuq::Engine::AssetCatalog& catalog, const std::string& name, 
 
 void RegisterResourceGateWindows(Zuq::Engine::AssetCatalog& catalog) {
   AddGateWindow<ConfirmationDialog>(catalog, "DownloadConfirmationDialog",
-                                    "Download {0:F1} MB of additional content?",
-                                    "追加コンテンツ {0:F1} MB をダウンロードしますか？");
+                                    "Download {0:F2} MB of additional content?",
+                                    "追加コンテンツ {0:F2} MB をダウンロードしますか？");
   AddGateWindow<ConfirmationDialog>(catalog, "RetryConfirmationDialog",
                                     "The download failed. Try again?",
                                     "ダウンロードに失敗しました。再試行しますか？");
   AddGateWindow<DownloadProgressDialog>(catalog, "DownloadProgressDialog",
-                                        "Downloading... ({1:F1} / {0:F1} MB)",
-                                        "ダウンロード中…… ({1:F1} / {0:F1} MB)");
+                                        "Downloading... ({1:F2} / {0:F2} MB)",
+                                        "ダウンロード中…… ({1:F2} / {0:F2} MB)");
 }
 
 // A new object of the scene under `parent`.

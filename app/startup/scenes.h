@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "engine/assets/bundle_catalog.h"
+#include "engine/input/raw_input.h"
 
 namespace Zuq::Engine {
-class IInputSource;
 class Scene;
 class World;
 }  // namespace Zuq::Engine

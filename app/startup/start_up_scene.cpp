@@ -192,6 +192,7 @@ Routine StartUpSceneOutpost::ConnectCommonRoutine(Util::Future<Response> connect
   ConnectionManager* manager = Manager();
   if (ResponseExtensions::IsSuccess(connection) && ResponseExtensions::IsSuccess(main)) {
     if (manager) manager->ResumeDisconnectionHandling();
+    onWorldEntered.Raise();
     co_return;
   }
   if (ResponseExtensions::IsSuccess(connection)) {

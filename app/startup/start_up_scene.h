@@ -18,6 +18,7 @@
 
 #include "comm/message.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/web/web_view.h"
@@ -66,6 +67,9 @@ class StartUpSceneOutpost : public Zuq::Engine::Component {
   // True while the outpost accepts a hook parameter: from the start, and again once a failed
   // attempt has reloaded the start scene.
   bool IsReady = true;
+  // Raised when an attempt's connection and main scene have both succeeded: the player stands
+  // in the world.
+  Zuq::Engine::Event<> onWorldEntered;
 
   ConnectionManager* GetConnectionManager() const { return connectionManager_.Get(); }
 
