@@ -41,7 +41,7 @@
 #include "world/cameras/camera_manager.h"
 #include "world/cameras/look_at.h"
 #include "world/cameras/player_camera_controller.h"
-#include "world/characters/avatar_customizer.h"
+#include "world/avatars/avatar_customizer.h"
 #include "world/characters/in_game_character.h"
 #include "world/characters/my_player.h"
 #include "world/characters/other_player.h"

@@ -8,8 +8,23 @@
 
 namespace Zuq::Engine {
 
+namespace {
+
+// The catalogue's own knowledge of its keys.
+class CatalogLocator final : public IResourceLocator {
+ public:
+  explicit CatalogLocator(const AssetCatalog& catalog) : catalog_(catalog) {}
+  bool Locate(std::string_view key) const override { return catalog_.KnowsAnyKind(key); }
+
+ private:
+  const AssetCatalog& catalog_;
+};
+
+}  // namespace
+
 AssetCatalog::AssetCatalog(World& world) : world_(world) {
   pollToken_ = world_.FrameHook(FramePhase::PlatformPoll).Add([this] { Poll(); });
+  locators_.push_back(std::make_shared<CatalogLocator>(*this));
 }
 
 AssetCatalog::~AssetCatalog() {
@@ -46,6 +61,7 @@ PrefabLoad AssetCatalog::LoadPrefabAsync(std::string key) {
     Fail(load, "no catalogue entry \"" + *load.key_ + "\"");
     return load;
   }
+  ++it->second.loads;
   loading_.emplace(load.id_, Loading{load, it->second.profile.loadFrames});
   return load;
 }
@@ -68,7 +84,17 @@ void AssetCatalog::CompleteDue(Loads& loading, OnDue complete) {
 
 void AssetCatalog::Poll() {
   CompleteDue(loading_, [this](Loading& loading) { Complete(loading); });
-  CompleteDue(clipLoading_, [this](ClipLoading& loading) { CompleteClip(loading); });
+  CompleteDue(clips_.loading, [this](auto& loading) {
+    Complete(clips_, loading, [](const std::string& key, const AudioClipData& data) {
+      return std::make_unique<AudioClip>(key.substr(key.rfind('/') + 1), data);
+    });
+  });
+  CompleteDue(textures_.loading, [this](auto& loading) {
+    Complete(textures_, loading, [](const std::string& key, const TextureData& data) {
+      return std::make_unique<TextureAsset>(
+          std::make_shared<Texture>(key.substr(key.rfind('/') + 1), data.width, data.height));
+    });
+  });
 }
 
 void AssetCatalog::Complete(Loading& loading) {
@@ -140,6 +166,11 @@ int AssetCatalog::RefCount(std::string_view key) const {
   return it == prefabs_.end() ? 0 : it->second.refs;
 }
 
+int AssetCatalog::LoadCount(std::string_view key) const {
+  auto it = prefabs_.find(key);
+  return it == prefabs_.end() ? 0 : it->second.loads;
+}
+
 std::string AssetCatalog::KeyOfTemplate(const SceneObject& templateRoot) const {
   for (const auto& [key, prefab] : prefabs_) {
     if (prefab.templateRoot.Get() == &templateRoot) return key;
@@ -173,11 +204,71 @@ SceneObject& AssetCatalog::Build(const std::string& key, const Prefab& prefab, S
   return root;
 }
 
-void AssetCatalog::AddAudioClip(std::string key, AudioClipData clip, LoadProfile profile) {
+template <class Asset, class Data>
+void AssetCatalog::Add(Shelf<Asset, Data>& shelf, std::string key, Data data, LoadProfile profile) {
   profile.loadFrames = std::max(profile.loadFrames, 1);
-  Clip& entry = clips_[std::move(key)];
-  entry.data = clip;
+  auto& entry = shelf.entries[std::move(key)];
+  entry.data = std::move(data);
   entry.profile = std::move(profile);
+}
+
+template <class Asset, class Data>
+AssetLoad<Asset> AssetCatalog::Load(Shelf<Asset, Data>& shelf, std::string key) {
+  AssetLoad<Asset> load;
+  load.key_ = std::make_shared<const std::string>(std::move(key));
+  load.id_ = ++nextId_;
+  auto it = shelf.entries.find(*load.key_);
+  if (it == shelf.entries.end()) {
+    Fail(load, std::string("no ") + shelf.kind + " \"" + *load.key_ + "\" in the catalogue");
+    return load;
+  }
+  ++it->second.loads;
+  shelf.loading.emplace(load.id_,
+                        typename Shelf<Asset, Data>::Loading{load, it->second.profile.loadFrames});
+  return load;
+}
+
+template <class Asset, class Data, class Make>
+void AssetCatalog::Complete(Shelf<Asset, Data>& shelf,
+                            typename Shelf<Asset, Data>::Loading& loading, Make make) {
+  const std::string& key = *loading.load.key_;
+  auto it = shelf.entries.find(key);
+  if (it == shelf.entries.end()) {
+    return Fail(loading.load,
+                std::string("no ") + shelf.kind + " \"" + key + "\" in the catalogue");
+  }
+  auto& entry = it->second;
+  if (!entry.profile.injectedFailure.empty()) {
+    return Fail(loading.load, std::string(shelf.kind) + " \"" + key +
+                                  "\" failed to load: " + entry.profile.injectedFailure);
+  }
+  if (!entry.asset) entry.asset = make(key, entry.data);
+  ++entry.refs;
+  shelf.held.emplace(loading.load.id_, key);
+  loading.load.op_.Succeed(Ref<Asset>(entry.asset.get()));
+}
+
+template <class Asset, class Data>
+void AssetCatalog::Release(Shelf<Asset, Data>& shelf, const AssetLoad<Asset>& load) {
+  if (!load.Valid()) return;
+  if (Cancel(shelf.loading, load.id_)) return;
+  auto it = shelf.held.find(load.id_);
+  if (it == shelf.held.end()) return;
+  auto entry = shelf.entries.find(it->second);
+  shelf.held.erase(it);
+  if (entry == shelf.entries.end() || entry->second.refs <= 0) return;
+  if (--entry->second.refs == 0) entry->second.asset.reset();
+}
+
+template <class Asset, class Data>
+int AssetCatalog::Count(const Shelf<Asset, Data>& shelf, std::string_view key, bool loads) {
+  auto it = shelf.entries.find(key);
+  if (it == shelf.entries.end()) return 0;
+  return loads ? it->second.loads : it->second.refs;
+}
+
+void AssetCatalog::AddAudioClip(std::string key, AudioClipData clip, LoadProfile profile) {
+  Add(clips_, std::move(key), clip, std::move(profile));
 }
 
 AudioClipLoad AssetCatalog::LoadAudioClipAsync(const AssetReference& reference) {
@@ -185,55 +276,55 @@ AudioClipLoad AssetCatalog::LoadAudioClipAsync(const AssetReference& reference) 
 }
 
 AudioClipLoad AssetCatalog::LoadAudioClipAsync(std::string path) {
-  AudioClipLoad load;
-  load.key_ = std::make_shared<const std::string>(std::move(path));
-  load.id_ = ++nextId_;
-  auto it = clips_.find(*load.key_);
-  if (it == clips_.end()) {
-    Fail(load, "no audio clip \"" + *load.key_ + "\" in the catalogue");
-    return load;
-  }
-  ++it->second.loads;
-  clipLoading_.emplace(load.id_, ClipLoading{load, it->second.profile.loadFrames});
-  return load;
-}
-
-void AssetCatalog::CompleteClip(ClipLoading& loading) {
-  const std::string& key = *loading.load.key_;
-  auto it = clips_.find(key);
-  if (it == clips_.end())
-    return Fail(loading.load, "no audio clip \"" + key + "\" in the catalogue");
-  Clip& entry = it->second;
-  if (!entry.profile.injectedFailure.empty()) {
-    return Fail(loading.load,
-                "audio clip \"" + key + "\" failed to load: " + entry.profile.injectedFailure);
-  }
-  if (!entry.clip)
-    entry.clip = std::make_unique<AudioClip>(key.substr(key.rfind('/') + 1), entry.data);
-  ++entry.refs;
-  clipHeld_.emplace(loading.load.id_, key);
-  loading.load.op_.Succeed(Ref<AudioClip>(entry.clip.get()));
+  return Load(clips_, std::move(path));
 }
 
 void AssetCatalog::Release(const AudioClipLoad& load) {
-  if (!load.Valid()) return;
-  if (Cancel(clipLoading_, load.id_)) return;
-  auto it = clipHeld_.find(load.id_);
-  if (it == clipHeld_.end()) return;
-  auto entry = clips_.find(it->second);
-  clipHeld_.erase(it);
-  if (entry == clips_.end() || entry->second.refs <= 0) return;
-  if (--entry->second.refs == 0) entry->second.clip.reset();
+  Release(clips_, load);
 }
 
 int AssetCatalog::AudioClipRefCount(std::string_view key) const {
-  auto it = clips_.find(key);
-  return it == clips_.end() ? 0 : it->second.refs;
+  return Count(clips_, key, false);
 }
 
 int AssetCatalog::AudioClipLoadCount(std::string_view key) const {
-  auto it = clips_.find(key);
-  return it == clips_.end() ? 0 : it->second.loads;
+  return Count(clips_, key, true);
+}
+
+void AssetCatalog::AddTexture(std::string key, TextureData texture, LoadProfile profile) {
+  Add(textures_, std::move(key), texture, std::move(profile));
+}
+
+TextureLoad AssetCatalog::LoadTextureAsync(std::string key) {
+  return Load(textures_, std::move(key));
+}
+
+void AssetCatalog::Release(const TextureLoad& load) {
+  Release(textures_, load);
+}
+
+int AssetCatalog::TextureRefCount(std::string_view key) const {
+  return Count(textures_, key, false);
+}
+
+int AssetCatalog::TextureLoadCount(std::string_view key) const {
+  return Count(textures_, key, true);
+}
+
+void AssetCatalog::AddResourceLocator(std::shared_ptr<IResourceLocator> locator) {
+  if (locator) locators_.push_back(std::move(locator));
+}
+
+bool AssetCatalog::Locate(std::string_view key) const {
+  for (const auto& locator : locators_) {
+    if (locator->Locate(key)) return true;
+  }
+  return false;
+}
+
+bool AssetCatalog::KnowsAnyKind(std::string_view key) const {
+  return Knows(key) || clips_.entries.find(key) != clips_.entries.end() ||
+         textures_.entries.find(key) != textures_.entries.end();
 }
 
 void AssetCatalog::AddScene(std::string key, SceneBuilder builder, LoadProfile profile) {

@@ -2,8 +2,14 @@
 
 // The asset catalogue: scene-object templates (prefabs) and scenes by key.
 //
-// Audio clips (engine/audio.h) are a second kind of entry: loaded the same way, by reference or
-// by path, each load holding one reference to the clip, which is destroyed at 0.
+// Audio clips (engine/audio.h) and textures (sprites of UI images too) are further kinds of
+// entry: loaded the same way, by reference or by key, each load holding one reference to the
+// asset, which is destroyed at 0.
+//
+// Resource locators say which keys can be loaded at all, whatever their kind: loaders ask them
+// before loading. Keys are exact strings, never paths: a key is known only when registered as
+// written, so text from outside (a peer's stamp id, say) reaches nothing else. The catalogue's own
+// locator, always the first, knows every registered key; others may be added.
 //
 // A prefab is a registered factory that builds a tree under a root object. Loading a key builds,
 // once per key, an inert template: a tree in the catalogue's own scene that no search finds and
@@ -18,10 +24,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/async_operation.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "engine/render/texture.h"
 #include "engine/scene.h"
 
 namespace Zuq::Engine {
@@ -63,8 +71,33 @@ class AssetLoad {
   std::shared_ptr<const std::string> key_;
   std::uint64_t id_ = 0;
 };
+// A loaded texture, as the catalogue holds it: destroyed (reading empty) when its last load is
+// released; the texture itself lives on while a material still shows it.
+class TextureAsset final : public Object {
+ public:
+  explicit TextureAsset(std::shared_ptr<Texture> texture) : texture_(std::move(texture)) {}
+  ~TextureAsset() override { MarkDead(); }
+  const std::shared_ptr<Texture>& Get() const { return texture_; }
+
+ private:
+  std::shared_ptr<Texture> texture_;
+};
+
+struct TextureData {
+  int width = 0;
+  int height = 0;
+};
+
 using PrefabLoad = AssetLoad<SceneObject>;
 using AudioClipLoad = AssetLoad<AudioClip>;
+using TextureLoad = AssetLoad<TextureAsset>;
+
+// Knows which catalogue keys exist, for any kind of asset.
+class IResourceLocator {
+ public:
+  virtual ~IResourceLocator() = default;
+  virtual bool Locate(std::string_view key) const = 0;
+};
 
 class AssetReference;
 
@@ -91,6 +124,8 @@ class AssetCatalog {
   // Gives back one reference of the key; refused (logged with the key) when none is held.
   void Release(std::string_view key);
   int RefCount(std::string_view key) const;
+  // Loads started of a registered key (tests read how often a template was asked for).
+  int LoadCount(std::string_view key) const;
   // The key a template root was built for; empty for any other object.
   std::string KeyOfTemplate(const SceneObject& templateRoot) const;
 
@@ -114,6 +149,25 @@ class AssetCatalog {
   // Loads started, per key: what a test reads to see how often a clip was asked for.
   int AudioClipLoadCount(std::string_view key) const;
 
+  // ---- textures (and the sprites of UI images)
+  void AddTexture(std::string key, TextureData texture, LoadProfile profile = {});
+  // As LoadAudioClipAsync, for a texture named after the key's last part.
+  TextureLoad LoadTextureAsync(std::string key);
+  void Release(const TextureLoad& load);
+  int TextureRefCount(std::string_view key) const;
+  int TextureLoadCount(std::string_view key) const;
+
+  // ---- locators
+  // The catalogue's own locator first, then those added, in order.
+  const std::vector<std::shared_ptr<IResourceLocator>>& ResourceLocators() const {
+    return locators_;
+  }
+  void AddResourceLocator(std::shared_ptr<IResourceLocator> locator);
+  // Whether some locator knows the key (a prefab, clip or texture, registered as written).
+  bool Locate(std::string_view key) const;
+  // Whether the key is registered here, of any kind.
+  bool KnowsAnyKind(std::string_view key) const;
+
   // ---- scenes (registered on the world's SceneManager under their key)
   // A scene's profile sets the frames its loads take (its failure is not used).
   void AddScene(std::string key, SceneBuilder builder, LoadProfile profile = {});
@@ -126,23 +180,43 @@ class AssetCatalog {
     PrefabBuilder builder;
     PrefabProfile profile;
     int refs = 0;
+    int loads = 0;
     Ref<SceneObject> templateRoot;
   };
   struct Loading {
     PrefabLoad load;
     int framesLeft;
   };
-  struct Clip {
-    AudioClipData data;
-    LoadProfile profile;
-    int refs = 0;
-    int loads = 0;
-    std::unique_ptr<AudioClip> clip;
+  // The entries of one simple kind (an asset made from plain data, held while referenced).
+  template <class Asset, class Data>
+  struct Shelf {
+    struct Entry {
+      Data data;
+      LoadProfile profile;
+      int refs = 0;
+      int loads = 0;
+      std::unique_ptr<Asset> asset;
+    };
+    struct Loading {
+      AssetLoad<Asset> load;
+      int framesLeft;
+    };
+    const char* kind;  // for log lines: "audio clip", "texture"
+    std::map<std::string, Entry, std::less<>> entries;
+    std::map<std::uint64_t, Loading> loading;  // by load id
+    std::map<std::uint64_t, std::string> held;
   };
-  struct ClipLoading {
-    AudioClipLoad load;
-    int framesLeft;
-  };
+  template <class Asset, class Data>
+  void Add(Shelf<Asset, Data>& shelf, std::string key, Data data, LoadProfile profile);
+  template <class Asset, class Data>
+  AssetLoad<Asset> Load(Shelf<Asset, Data>& shelf, std::string key);
+  template <class Asset, class Data, class Make>
+  void Complete(Shelf<Asset, Data>& shelf, typename Shelf<Asset, Data>::Loading& loading,
+                Make make);
+  template <class Asset, class Data>
+  void Release(Shelf<Asset, Data>& shelf, const AssetLoad<Asset>& load);
+  template <class Asset, class Data>
+  static int Count(const Shelf<Asset, Data>& shelf, std::string_view key, bool loads);
   // Takes out of `loading` every load whose last frame this is and completes it, in start order.
   template <class Loads, class OnDue>
   static void CompleteDue(Loads& loading, OnDue complete);
@@ -155,16 +229,15 @@ class AssetCatalog {
   template <class Loads>
   static bool Cancel(Loads& loading, std::uint64_t id);
   void DropReference(const std::string& key, Prefab& prefab);
-  void CompleteClip(ClipLoading& loading);
   SceneObject& Build(const std::string& key, const Prefab& prefab, Scene* scene, Transform* parent);
 
   World& world_;
   std::map<std::string, Prefab, std::less<>> prefabs_;
   std::map<std::uint64_t, Loading> loading_;   // by load id: completion in start order
   std::map<std::uint64_t, std::string> held_;  // succeeded loads that still hold a reference
-  std::map<std::string, Clip, std::less<>> clips_;
-  std::map<std::uint64_t, ClipLoading> clipLoading_;  // by load id
-  std::map<std::uint64_t, std::string> clipHeld_;
+  Shelf<AudioClip, AudioClipData> clips_{"audio clip", {}, {}, {}};
+  Shelf<TextureAsset, TextureData> textures_{"texture", {}, {}, {}};
+  std::vector<std::shared_ptr<IResourceLocator>> locators_;
   std::map<std::string, int, std::less<>> sceneLoadFrames_;
   std::uint64_t nextId_ = 0;
   std::uint64_t pollToken_ = 0;

@@ -148,6 +148,46 @@ TEST_F(AssetCatalogTest, ASlowSceneIsBuiltInTheLastFrameOfItsProfile) {
   EXPECT_NE(world_.FindObject("SlowRoot"), nullptr);
 }
 
+TEST_F(AssetCatalogTest, TexturesLoadByExactKeyAndLocatorsKnowEveryKind) {
+  catalog_.AddTexture("Resources/Logos/0.png", {64, 32}, {2, ""});
+  catalog_.AddPrefab("Resources/Stamp/star.prefab", [](SceneObject&) {});
+  struct Extra final : IResourceLocator {
+    bool Locate(std::string_view key) const override { return key == "Remote/Only"; }
+  };
+  catalog_.AddResourceLocator(std::make_shared<Extra>());
+  EXPECT_EQ(catalog_.ResourceLocators().size(), 2u);
+  EXPECT_TRUE(catalog_.Locate("Resources/Logos/0.png"));
+  EXPECT_TRUE(catalog_.Locate("Resources/Stamp/star.prefab"));
+  EXPECT_TRUE(catalog_.Locate("Remote/Only"));
+  // Keys are exact strings: a path that would name the same file is not known.
+  EXPECT_FALSE(catalog_.Locate("Resources/Stamp/../Stamp/star.prefab"));
+  EXPECT_FALSE(catalog_.Locate("resources/logos/0.png"));
+
+  auto a = catalog_.LoadTextureAsync("Resources/Logos/0.png");
+  auto b = catalog_.LoadTextureAsync("Resources/Logos/0.png");
+  world_.Step();
+  EXPECT_FALSE(a.IsDone());
+  world_.Step();
+  ASSERT_TRUE(a.Succeeded() && b.Succeeded());
+  std::shared_ptr<Texture> texture = a.Result()->Get();
+  EXPECT_EQ(texture->Name(), "0.png");
+  EXPECT_EQ(texture->Width(), 64);
+  EXPECT_EQ(a.Result(), b.Result());
+  EXPECT_EQ(catalog_.TextureRefCount("Resources/Logos/0.png"), 2);
+  EXPECT_EQ(catalog_.TextureLoadCount("Resources/Logos/0.png"), 2);
+  catalog_.Release(a);
+  catalog_.Release(a);  // once only
+  EXPECT_EQ(catalog_.TextureRefCount("Resources/Logos/0.png"), 1);
+  catalog_.Release(b);
+  EXPECT_EQ(catalog_.TextureRefCount("Resources/Logos/0.png"), 0);
+  EXPECT_EQ(b.Result(), nullptr);  // the asset is gone; the texture lives on where it is held
+  EXPECT_EQ(texture->Height(), 32);
+
+  auto missing = catalog_.LoadTextureAsync("Resources/Logos/9.png");
+  EXPECT_TRUE(missing.IsDone());
+  EXPECT_FALSE(missing.Succeeded());
+}
+
 TEST(AssetReference, IsEmptyWithoutAnId) {
   EXPECT_TRUE(AssetReferenceT<SceneObject>().IsEmpty());
   EXPECT_FALSE(AssetReferenceT<AudioClip>("Resources/Audio/Bgm/Hall").IsEmpty());

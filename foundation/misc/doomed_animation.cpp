@@ -12,7 +12,7 @@ void DoomedAnimation::OnWake() {
   stateNameHash_ = stateName.empty() ? 0 : Zuq::Engine::Animator::StringToHash(stateName);
 }
 
-void DoomedAnimation::OnFrame() {
+void DoomedAnimation::OnLateFrame() {
   Zuq::Engine::Animator* animator = animator_.Get();
   if (destroyRequested_ || !animator) return;
   if (layerIndex < 0 || layerIndex >= animator->LayerCount()) {

@@ -20,7 +20,8 @@ class DoomedAnimation : public Zuq::Engine::Component {
 
  protected:
   void OnWake() override;
-  void OnFrame() override;
+  // Late, after the frame's animation step, so it reads the time as of this frame.
+  void OnLateFrame() override;
 
  private:
   Zuq::Engine::Ref<Zuq::Engine::Animator> animator_;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "world/characters/json_field.h"
+
 namespace Scenes::Character::Common {
 
 namespace {
@@ -23,37 +25,6 @@ void CheckNode(AvatarEquipments::Node node) {
   int n = static_cast<int>(node);
   if (n < 0 || n >= static_cast<int>(AvatarEquipments::Node::Count)) {
     throw std::out_of_range("equipmentNode");
-  }
-}
-
-// One field read from the object when present, range-checked against the field's type.
-template <class T>
-void ReadField(const nlohmann::json& json, const char* key, T& field) {
-  auto it = json.find(key);
-  if (it == json.end()) return;
-  const auto outOfRange = [key] {
-    return std::invalid_argument(std::string("equipment value out of range: ") + key);
-  };
-  if (it->is_number_unsigned()) {
-    const auto value = it->template get<std::uint64_t>();
-    if (!std::in_range<T>(value)) throw outOfRange();
-    field = static_cast<T>(value);
-  } else if (it->is_number_integer()) {
-    const auto value = it->template get<std::int64_t>();
-    if (!std::in_range<T>(value)) throw outOfRange();
-    field = static_cast<T>(value);
-  } else if (it->is_number_float()) {
-    // A whole number written with a fraction part still reads; anything else would be converted
-    // past the field's range, which is undefined, or silently truncated.
-    const double value = it->template get<double>();
-    if (!std::isfinite(value) || value != std::trunc(value) ||
-        value < static_cast<double>(std::numeric_limits<T>::min()) ||
-        value > static_cast<double>(std::numeric_limits<T>::max())) {
-      throw outOfRange();
-    }
-    field = static_cast<T>(value);
-  } else {
-    throw std::invalid_argument(std::string("equipment value is not a number: ") + key);
   }
 }
 
@@ -201,20 +172,22 @@ void from_json(const nlohmann::json& json, AvatarEquipments& equipments) {
       equipments.race = *race;
     } else {
       std::uint8_t value = 0;
-      ReadField(json, "race", value);
+      detail::ReadField(json, "equipment value", "race", value);
       equipments.race = static_cast<Race>(value);
     }
   }
-  ReadField(json, "faceIndex", equipments.faceIndex);
-  ReadField(json, "upperAttireIndex", equipments.upperAttireIndex);
-  ReadField(json, "lowerAttireIndex", equipments.lowerAttireIndex);
-  ReadField(json, "accessory1Index", equipments.accessory1Index);
-  ReadField(json, "accessory2Index", equipments.accessory2Index);
-  ReadField(json, "baseColorIndex", equipments.baseColorIndex);
-  ReadField(json, "upperAttireColorIndex", equipments.upperAttireColorIndex);
-  ReadField(json, "lowerAttireColorIndex", equipments.lowerAttireColorIndex);
-  ReadField(json, "logoIndex", equipments.logoIndex);
-  ReadField(json, "physique", equipments.physique);
+  detail::ReadField(json, "equipment value", "faceIndex", equipments.faceIndex);
+  detail::ReadField(json, "equipment value", "upperAttireIndex", equipments.upperAttireIndex);
+  detail::ReadField(json, "equipment value", "lowerAttireIndex", equipments.lowerAttireIndex);
+  detail::ReadField(json, "equipment value", "accessory1Index", equipments.accessory1Index);
+  detail::ReadField(json, "equipment value", "accessory2Index", equipments.accessory2Index);
+  detail::ReadField(json, "equipment value", "baseColorIndex", equipments.baseColorIndex);
+  detail::ReadField(json, "equipment value", "upperAttireColorIndex",
+                    equipments.upperAttireColorIndex);
+  detail::ReadField(json, "equipment value", "lowerAttireColorIndex",
+                    equipments.lowerAttireColorIndex);
+  detail::ReadField(json, "equipment value", "logoIndex", equipments.logoIndex);
+  detail::ReadField(json, "equipment value", "physique", equipments.physique);
 }
 
 }  // namespace Scenes::Character::Common

@@ -5,7 +5,7 @@
 #include "client/network_client.h"
 #include "engine/world.h"
 #include "foundation/core/basic_information_extensions.h"
-#include "world/characters/avatar_customizer.h"
+#include "world/avatars/avatar_customizer.h"
 #include "world/characters/in_game_character.h"
 #include "world/characters/overhead_caption.h"
 
@@ -66,7 +66,30 @@ void BasePlayer::OnWake() {
 
 std::optional<Common::AvatarEquipments> BasePlayer::AvatarEquipments() const {
   if (!avatarCustomizer_) return std::nullopt;
-  return avatarCustomizer_->CurrentEquipments();
+  return avatarCustomizer_->AvatarEquipments();
+}
+
+std::optional<std::string> BasePlayer::DisplayName() const {
+  if (!BasicInformation) return std::nullopt;
+  const auto& name = BasicInformation->DisplayName.Str();
+  if (!name || name->empty()) return std::nullopt;
+  return *name;
+}
+
+bool BasePlayer::IsAdministrator() const {
+  return BasicInformation && Util::BasicInformationExtensions::IsAdministrator(*BasicInformation);
+}
+
+void BasePlayer::ShowOverheadStamp(const std::string& stampId) {
+  if (inGameCharacter_) inGameCharacter_->ShowOverheadStamp(stampId);
+}
+
+void BasePlayer::StartEmoteAnimation(Messaging::Emotion emotion) {
+  if (inGameCharacter_) inGameCharacter_->StartEmoteAnimation(emotion);
+}
+
+bool BasePlayer::IsKnownEmotion(Messaging::Emotion emotion) const {
+  return Common::IsKnownEmotion(emotion);
 }
 
 void BasePlayer::ShowCaption(std::string text, bool isAdministrator) {

@@ -16,6 +16,7 @@
 #include "engine/math.h"
 #include "engine/routine.h"
 #include "protocol/api/records.h"
+#include "startup/messaging/chat_character.h"
 #include "world/characters/avatar_equipments.h"
 
 namespace ZuqgNetworkClient {
@@ -49,7 +50,7 @@ class IBasicInformationSource {
                                                           std::int64_t userId) = 0;
 };
 
-class BasePlayer : public Zuq::Engine::Component {
+class BasePlayer : public Zuq::Engine::Component, public Messaging::IChatCharacter {
  public:
   using BasicInformation2 = Zuqg::Protocol::Api::BasicInformation2;
 
@@ -76,6 +77,14 @@ class BasePlayer : public Zuq::Engine::Component {
   Common::InGameCharacter* InGameCharacter() const { return inGameCharacter_; }
   // A copy of the customiser's current record, or none.
   std::optional<Common::AvatarEquipments> AvatarEquipments() const;
+
+  // What the message manager reads and plays: the record's display name (none without a record
+  // or with an empty name) and administrator bit; stamps and emotes on the body.
+  std::optional<std::string> DisplayName() const override;
+  bool IsAdministrator() const override;
+  void ShowOverheadStamp(const std::string& stampId) override;
+  void StartEmoteAnimation(Messaging::Emotion emotion) override;
+  bool IsKnownEmotion(Messaging::Emotion emotion) const override;
 
  protected:
   void OnWake() override;

@@ -10,12 +10,14 @@
 // body integrates the input velocity its owner set in that frame.
 
 #include <optional>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/physics/character_controller.h"
 #include "engine/transform.h"
+#include "world/emotes/emotion.h"
 
 namespace Scenes::Character::Common {
 
@@ -24,6 +26,8 @@ class OverheadCaption;
 class InGameCharacter : public Zuq::Engine::Component {
  public:
   enum class GroundingState { OnGround = 0, Jumping = 1, Levitating = 2 };
+  using Emotion = Common::Emotion;
+  using ProfileCardPose = Common::ProfileCardPose;
 
   static constexpr float InitialLevitationOffsetY = 1.0f;
   static constexpr Zuq::Engine::Vec3 CollisionAdjusterVector{0, 0.0001f, 0};
@@ -50,6 +54,26 @@ class InGameCharacter : public Zuq::Engine::Component {
   void RemoveOnStateChangedListener(Zuq::Engine::Event<GroundingState>::Token token) {
     onStateChanged_.Remove(token);
   }
+  Zuq::Engine::Event<Emotion>::Token AddOnEmotionInvokedListener(
+      std::function<void(Emotion)> listener) {
+    return onEmotionInvoked_.Add(std::move(listener));
+  }
+  void RemoveOnEmotionInvokedListener(Zuq::Engine::Event<Emotion>::Token token) {
+    onEmotionInvoked_.Remove(token);
+  }
+  Zuq::Engine::Event<ProfileCardPose>::Token AddOnProfileCardPoseInvokedListener(
+      std::function<void(ProfileCardPose)> listener) {
+    return onProfileCardPoseInvoked_.Add(std::move(listener));
+  }
+  void RemoveOnProfileCardPoseInvokedListener(Zuq::Engine::Event<ProfileCardPose>::Token token) {
+    onProfileCardPoseInvoked_.Remove(token);
+  }
+  // Raise the emote and pose events: the avatar plays them.
+  void StartEmoteAnimation(Emotion emotion) { onEmotionInvoked_.Raise(emotion); }
+  void StartProfileCardPose(ProfileCardPose pose) { onProfileCardPoseInvoked_.Raise(pose); }
+  // Shows the stamp of that id above the head, once its template is loaded; an id that is not a
+  // registered stamp key shows nothing.
+  void ShowOverheadStamp(const std::string& stampId);
 
   // The controller's height becomes `height`, its radius width / 2 and its centre just above the
   // skin; the overhead anchor moves to the top. An enabled controller is nudged to refresh its
@@ -68,6 +92,8 @@ class InGameCharacter : public Zuq::Engine::Component {
  private:
   GroundingState state_ = GroundingState::OnGround;
   Zuq::Engine::Event<GroundingState> onStateChanged_;
+  Zuq::Engine::Event<Emotion> onEmotionInvoked_;
+  Zuq::Engine::Event<ProfileCardPose> onProfileCardPoseInvoked_;
   Zuq::Engine::CharacterController* controller_ = nullptr;
   OverheadCaption* caption_ = nullptr;
 };

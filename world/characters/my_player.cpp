@@ -9,7 +9,8 @@
 #include "foundation/core/basic_information_extensions.h"
 #include "foundation/input/action_control_blocker.h"
 #include "startup/connect/connection_manager.h"
-#include "world/characters/avatar_customizer.h"
+#include "world/avatars/avatar.h"
+#include "world/avatars/avatar_customizer.h"
 #include "world/characters/controller_collider_hit_reactor.h"
 #include "world/characters/levitation_blocker.h"
 
@@ -242,6 +243,13 @@ void MyPlayer::UpdateDisplayName(std::string_view displayName) {
     auto reply = client->UpdateMyBasicInformation2AsFuture(record);
     co_await reply.get();
   }(this, std::string(displayName)));
+}
+
+void MyPlayer::IsVisible(bool visible) {
+  isVisible_ = visible;
+  if (auto* customizer = AvatarCustomizer()) {
+    if (auto* avatar = customizer->Avatar()) avatar->SetVisible(visible);
+  }
 }
 
 Zuq::Engine::Routine MyPlayer::UpdateEquipment(Common::AvatarEquipments equipments) {

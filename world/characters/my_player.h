@@ -82,9 +82,9 @@ class MyPlayer : public BasePlayer,
   float JumpSpeed() const { return jumpSpeed; }
   float GravityAcceleration() const { return gravityAcceleration; }
 
-  // Only stored until avatars are assembled.
+  // Whether the avatar's skin is shown (the cameras hide it when they come too close).
   bool IsVisible() const { return isVisible_; }
-  void IsVisible(bool visible) { isVisible_ = visible; }
+  void IsVisible(bool visible);
 
   const std::shared_ptr<const ProfileCard>& GetProfileCard() const { return profileCard_; }
   void SetProfileCard(std::shared_ptr<const ProfileCard> card) { profileCard_ = std::move(card); }

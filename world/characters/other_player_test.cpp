@@ -257,12 +257,7 @@ TEST_F(OtherPlayerTest, ADestroyedPlayerLeavesTheViewItsDefaultBehaviour) {
   w_.world.Step();
 }
 
-struct Presenter final : IProfileCardPresenter {
-  std::vector<std::pair<std::int64_t, bool>> shown;
-  void ShowOtherProfileCard(std::int64_t userId, bool canFollow) override {
-    shown.emplace_back(userId, canFollow);
-  }
-};
+using Presenter = Testing::RecordingPresenter;
 
 TEST_F(OtherPlayerTest, ProfileCardsAreOpenedThroughThePresenter) {
   auto& p = Remote({0, 0, 0});

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/network_player.h"
 #include "engine/input/input_components.h"
@@ -19,12 +22,31 @@
 #include "engine/world.h"
 #include "foundation/input/additional_input_initializer.h"
 #include "foundation/input/control_input_manager.h"
-#include "world/characters/avatar_customizer.h"
+#include "world/avatars/avatar_customizer.h"
 #include "world/characters/in_game_character.h"
 #include "world/characters/my_player.h"
 #include "world/characters/overhead_caption.h"
+#include "world/characters/profile_card_presenter.h"
 
 namespace Scenes::Character::Testing {
+
+// Records the cards characters ask to open.
+struct RecordingPresenter final : IProfileCardPresenter {
+  std::vector<std::pair<std::int64_t, bool>> shown;
+  // "name:user id" or "name:data" per non-player card.
+  std::vector<std::string> npcCards;
+  void ShowOtherProfileCard(std::int64_t userId, bool canFollow) override {
+    shown.emplace_back(userId, canFollow);
+  }
+  void ShowNpcProfileCard(const std::string& name, const std::optional<Common::AvatarEquipments>&,
+                          const Common::ProfileCardData&) override {
+    npcCards.push_back(name + ":data");
+  }
+  void ShowNpcProfileCard(const std::string& name, const std::optional<Common::AvatarEquipments>&,
+                          std::int64_t userId) override {
+    npcCards.push_back(name + ":" + std::to_string(userId));
+  }
+};
 
 struct CharacterWorld {
   Zuq::Engine::World world;
