@@ -8,7 +8,8 @@
 
 namespace Zuq::VenueApp {
 
-const char* const kUsage = R"(Usage: venue-app --hosts FILE (--deep-link URL | --token-file FILE | --local-account) [options]
+const char* const kUsage =
+    R"(Usage: venue-app --hosts FILE (--deep-link URL | --token-file FILE | --local-account) [options]
 
 Runs the whole venue client without a screen: the start-up scene signs in with the account
 token of a deep link or of the login page (or, with --local-account, the development start
@@ -69,9 +70,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     out.error = std::move(message);
     return out;
   };
-  if (std::find_if(args.begin(), args.end(), [](std::string_view a) {
-        return a == "--help" || a == "-h";
-      }) != args.end()) {
+  if (std::find_if(args.begin(), args.end(),
+                   [](std::string_view a) { return a == "--help" || a == "-h"; }) != args.end()) {
     ParsedArguments out;
     out.help = true;
     return out;
@@ -119,7 +119,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     }
   }
   if (options.hostsFile.empty()) return refuse("no --hosts given");
-  const int starts = options.deepLink.has_value() + options.token.has_value() + options.localAccount;
+  const int starts =
+      options.deepLink.has_value() + options.token.has_value() + options.localAccount;
   if (starts != 1) {
     return refuse("give one of --deep-link, --token-file and --local-account");
   }

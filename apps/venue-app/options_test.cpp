@@ -9,7 +9,9 @@
 namespace Zuq::VenueApp {
 namespace {
 
-std::vector<std::string_view> Args(std::initializer_list<std::string_view> args) { return args; }
+std::vector<std::string_view> Args(std::initializer_list<std::string_view> args) {
+  return args;
+}
 
 TEST(VenueAppOptionsTest, RefusalsNameTheProblem) {
   struct Case {

@@ -72,7 +72,8 @@ void Reporter::WatchChat() {
   if (!messages) return;
   chatWatched_ = true;
   messages->onMessageReceived.Add(
-      Zuq::Engine::Ref<Zuq::Engine::Object>(this), [this](const Messaging::ReceivedMessage& received) {
+      Zuq::Engine::Ref<Zuq::Engine::Object>(this),
+      [this](const Messaging::ReceivedMessage& received) {
         const auto* text = dynamic_cast<const Messaging::TextMessage*>(received.Message.get());
         if (!text || !received.Sender) return;
         Print("chat from user " + std::to_string(received.Sender->UserId) + ": " + text->Text());

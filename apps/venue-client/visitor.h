@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
