@@ -367,6 +367,23 @@ TEST(StartUpTest, ADropInTheWorldShowsTheNoticeAndReconnectsAfterOk) {
   EXPECT_TRUE(app.RunUntil(MusicPlaying, 2s)) << "the area's music again";
 }
 
+TEST(StartUpTest, TheDirectBootSignsInWithTheLocalAccountAndRetriesAfterAFailure) {
+  AppWorld app;
+  const auto user = UserInformation::GetLocalUserInformation(*app.world);
+  Zuq::DevServer::Account account;
+  std::copy(user.Guid().begin(), user.Guid().end(), account.guid.begin());
+  std::copy(user.Key().begin(), user.Key().end(), account.key.begin());
+  account.uid = 5;
+  account.display_name = user.PlayerName();
+  // The server does not know the account yet: the login is refused and shown.
+  app.Start(DirectBoot::SceneName);
+  ASSERT_TRUE(app.AnswerOkDialog());
+  app.server->AddAccount(account);
+  EXPECT_TRUE(app.RunUntil([&] { return InTheWorld(app); }, 10s))
+      << "the reloaded direct boot starts the attempt again";
+  EXPECT_EQ(app.world->FindObjectsOfType<DirectBootOutpost>(true).size(), 1u);
+}
+
 TEST(StartUpTest, LaunchBrowserOpensTheBrowserLoginPageAndQuits) {
   AppWorld app;
   app.Start();
