@@ -1,7 +1,6 @@
 // venue-app: the whole venue client without a screen. It installs the services and scenes of the
 // client, starts the start-up scene (or the development start) and runs in real time until its
 // run time is over, the app quits, or SIGINT/SIGTERM arrives; then it shuts the client down.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,10 +18,10 @@
 
 #include "app/startup/scenes.h"
 #include "app/startup/start_up_scene.h"
+#include "apps/common/program.h"
 #include "apps/venue-app/options.h"
 #include "apps/venue-app/reporter.h"
 #include "client/network_client.h"
-#include "comm/cert_store.h"
 #include "comm/logger.h"
 #include "engine/application.h"
 #include "engine/preferences.h"
@@ -37,26 +36,8 @@ namespace {
 
 using Zuq::VenueApp::ProgramOptions;
 
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnStopSignal(int signal) {
-  stopRequested.store(true, std::memory_order_relaxed);
-  ::signal(signal, SIG_DFL);
-}
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
 int Refuse(const std::string& message) {
-  std::fprintf(stderr, "venue-app: %s (see venue-app --help)\n", message.c_str());
-  return 2;
+  return Zuq::Programs::Refuse("venue-app", message);
 }
 
 // The content catalogue of the host settings document: {"KEY": [{"name", "hash", "size",
@@ -160,7 +141,7 @@ int Run(const ProgramOptions& options) {
   // The run ends at the run time, a stop signal or the app's quit request.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
   auto& stopper = reporterObject.AddComponent<Zuq::VenueApp::StopWatch>();
-  stopper.stop = &stopRequested;
+  stopper.stop = &Zuq::Programs::StopRequested();
   if (options.seconds > 0) stopper.end = end;
   Zuq::Engine::RealTimeLoop(world).Run();
 
@@ -193,13 +174,9 @@ int main(int argc, char** argv) {
   if (!parsed.options) return Refuse(parsed.error);
   const ProgramOptions& options = *parsed.options;
   if (options.caFile) {
-    try {
-      Zuq::Comm::CertStore::Import(*options.caFile);
-    } catch (const std::exception& e) {
-      return Refuse("cannot use the CA file " + *options.caFile + ": " + e.what());
-    }
+    if (auto refused = Zuq::Programs::TrustCaFile(*options.caFile)) return Refuse(*refused);
   }
-  InstallStopSignals();
+  Zuq::Programs::InstallStopSignals();
   try {
     return Run(options);
   } catch (const std::exception& e) {
