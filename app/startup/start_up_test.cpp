@@ -349,14 +349,20 @@ TEST(StartUpTest, ADropInTheWorldShowsTheNoticeAndReconnectsAfterOk) {
   ASSERT_TRUE(app.RunUntil(MusicPlaying, 2s));
 
   ASSERT_TRUE(app.server->CloseClient(Role::Api, AppWorld::kTokenUid));
-  const auto droppedAt = std::chrono::steady_clock::now();
+  // Game time from the fade's start to black: a tenth of a second, reached in the first frame
+  // that gets there.
+  ASSERT_TRUE(app.RunUntil(Fading::Fade::IsRunning, 3s));
+  const double fadeStart = app.world->Time().time.TotalSeconds();
+  double before = fadeStart;
   ASSERT_TRUE(app.RunUntil(
-      [] {
+      [&] {
         auto* fade = Fading::Fade::Current();
-        return fade && fade->Level() >= 1.0f;
+        if (fade && fade->Level() >= 1.0f) return true;
+        before = app.world->Time().time.TotalSeconds();
+        return false;
       },
       3s));
-  EXPECT_LT(std::chrono::steady_clock::now() - droppedAt, 1s);
+  EXPECT_LT(before - fadeStart, 0.1 + 1e-3);
   EXPECT_FALSE(MusicPlaying());
   const auto text = app.AnswerOkDialog();
   ASSERT_TRUE(text);
