@@ -248,13 +248,11 @@ TEST(StartUpTest, TheMainSceneWaitsBehindTheDownloadConfirmation) {
   AppWorld app(std::move(options));
   Application::Of(*app.world).launchUrl = AppWorld::DeepLink();
   app.Start();
-  ConfirmationDialog* dialog = nullptr;
-  ASSERT_TRUE(app.RunUntil([&] { return (dialog = app.FindWindow<ConfirmationDialog>()); }));
+  ASSERT_TRUE(app.RunUntil([&] { return app.FindWindow("DownloadConfirmationDialog"); }));
   app.RunFor(300ms);
   EXPECT_FALSE(app.world->Scenes().FindLoaded(MainSceneDirector::SceneKey));
   EXPECT_EQ(app.Manager().ConnectingState(), ConnectingState::EnsuringExternalResources);
-  ASSERT_TRUE((dialog = app.FindWindow<ConfirmationDialog>()));
-  dialog->Submit();
+  ASSERT_TRUE(app.AnswerWindow("DownloadConfirmationDialog", true));
   EXPECT_TRUE(app.RunUntil([&] { return InTheWorld(app); }, 10s));
   std::filesystem::remove_all(content);
 }

@@ -209,6 +209,23 @@ void AppWorld::RunFor(std::chrono::milliseconds duration) {
   while (std::chrono::steady_clock::now() < end) Frame();
 }
 
+Util::UiLayer* AppWorld::FindWindow(std::string_view name) {
+  for (auto* window : world->FindObjectsOfType<Util::UiLayer>()) {
+    if (window->sceneObject().Name() == name) return window;
+  }
+  return nullptr;
+}
+
+bool AppWorld::AnswerWindow(std::string_view name, bool submit, std::chrono::milliseconds timeout) {
+  Util::UiLayer* window = nullptr;
+  if (!RunUntil([&] { return (window = FindWindow(name)) != nullptr; }, timeout)) return false;
+  // Its texts and arguments are set in its first frame.
+  Frame();
+  if (!(window = FindWindow(name))) return false;
+  submit ? window->Submit() : window->Cancel();
+  return true;
+}
+
 std::optional<std::string> AppWorld::OkDialogText() {
   auto* dialog = FindWindow<Menus::OkDialogDirector>();
   if (!dialog || !dialog->messageText) return std::nullopt;

@@ -18,6 +18,7 @@
 #include "engine/assets/bundle_catalog.h"
 #include "engine/input/scripted_input.h"
 #include "engine/world.h"
+#include "foundation/ui/ui_layer.h"
 #include "menus/menu/ok_dialog.h"
 
 class ConnectionManager;
@@ -78,6 +79,12 @@ class AppWorld {
     auto windows = world->FindObjectsOfType<T>();
     return windows.empty() ? nullptr : windows.front();
   }
+  // The open window whose object has the window's name ("OkDialog",
+  // "DownloadConfirmationDialog", ...), or none.
+  Util::UiLayer* FindWindow(std::string_view name);
+  // Waits for the window `name`, then submits or cancels it; false when none opened in time.
+  bool AnswerWindow(std::string_view name, bool submit,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The OK dialog's text once it is open (resolved), or none.
   std::optional<std::string> OkDialogText();
   // Waits for the OK dialog and submits it; its text, or none when none opened in time.
