@@ -1,8 +1,6 @@
 // venue-client: a headless visitor of the venue. It signs in, enters an area, walks a small
 // circle and logs the users around it until its run time is over or SIGINT/SIGTERM arrives, then
 // shuts the network client down.
-#include <signal.h>
-
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -10,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/program.h"
 #include "apps/venue-client/options.h"
 #include "apps/venue-client/visitor.h"
 #include "client/network_client.h"
 #include "client/util/logger.h"
-#include "comm/cert_store.h"
 #include "comm/logger.h"
 #include "engine/realtime_loop.h"
 #include "engine/scene_object.h"
@@ -25,29 +23,8 @@ namespace {
 using Zuq::VenueClient::Console;
 using Zuq::VenueClient::ProgramOptions;
 
-// Lock-free, so a signal handler may store to it.
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void OnStopSignal(int signal) {
-  stopRequested.store(true, std::memory_order_relaxed);
-  // A second signal ends the program at once, should the shut-down hang.
-  ::signal(signal, SIG_DFL);
-}
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A reader of our output that goes away must not end the program before it signs off.
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
 int Refuse(const std::string& message) {
-  std::fprintf(stderr, "venue-client: %s (see venue-client --help)\n", message.c_str());
-  return 2;
+  return Zuq::Programs::Refuse("venue-client", message);
 }
 
 int Run(const ProgramOptions& options) {
@@ -82,8 +59,8 @@ int Run(const ProgramOptions& options) {
     client.Key = options.key;
     client.RegionId = "JP";
     client.LanguageId = "ja";
-    auto& visitor = object.AddComponent<Zuq::VenueClient::Visitor>(client, options, console,
-                                                                   *frameworkLog, stopRequested);
+    auto& visitor = object.AddComponent<Zuq::VenueClient::Visitor>(
+        client, options, console, *frameworkLog, Zuq::Programs::StopRequested());
     Zuq::Engine::RealTimeLoop(world).Run();
     status = visitor.ExitStatus();
   }
@@ -103,13 +80,9 @@ int main(int argc, char** argv) {
   if (!parsed.options) return Refuse(parsed.error);
   const ProgramOptions& options = *parsed.options;
   if (options.caFile) {
-    try {
-      Zuq::Comm::CertStore::Import(*options.caFile);
-    } catch (const std::exception& e) {
-      return Refuse("cannot use the CA file " + *options.caFile + ": " + e.what());
-    }
+    if (auto refused = Zuq::Programs::TrustCaFile(*options.caFile)) return Refuse(*refused);
   }
-  InstallStopSignals();
+  Zuq::Programs::InstallStopSignals();
   try {
     return Run(options);
   } catch (const std::exception& e) {

@@ -42,10 +42,19 @@ std::string_view ChannelName(std::uint8_t target) {
   return "other";
 }
 
-std::string ChatLine(std::string_view channel, std::int64_t from,
-                     const Zuqg::Protocol::Api::String240& message) {
-  return std::string(channel) + " chat from user " + std::to_string(from) + ": " +
-         Printable(message.Str().value_or(""));
+std::string ChatLine(std::string_view channel, std::int64_t from, std::string_view text) {
+  return std::string(channel) + " chat from user " + std::to_string(from) + ": " + Printable(text);
+}
+
+// The venue's chat text of a typed line: the format version, then the text.
+constexpr char kChatFormatVersion = '0';
+
+// How long after the first other user appeared the greeting goes out.
+constexpr double kGreetingDelaySeconds = 1.0;
+
+std::string_view WithoutFormatVersion(std::string_view text) {
+  if (!text.empty() && text.front() == kChatFormatVersion) text.remove_prefix(1);
+  return text;
 }
 
 double Distance(const Float3& a, const Float3& b) {
@@ -147,6 +156,7 @@ void Visitor::OnFrame() {
     Stop();
   }
   if (inRoom_ && !stopping_) Walk();
+  if (greetAt_ && Now() >= *greetAt_) Greet();
 }
 
 Engine::Routine Visitor::Visit() {
@@ -192,7 +202,7 @@ void Visitor::WatchNearbyUsers() {
     const auto& position = view.GetUserPosition().Position;
     seen_[view.UserId()] = Seen{Now(), position};
     console_.Line("user " + std::to_string(view.UserId()) + " appeared at " + Text(position));
-    Greet();
+    if (!greetAt_) greetAt_ = Now() + kGreetingDelaySeconds;
     view.OnUpdate = [this](NetworkView& updated) {
       Seen& seen = seen_[updated.UserId()];
       const auto& now = updated.GetUserPosition().Position;
@@ -212,12 +222,13 @@ void Visitor::WatchNearbyUsers() {
   });
   client_.OnReceiveChatMessage.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageResponse>& push) {
-        console_.Line(ChatLine("plain", push->From, push->Message));
+        console_.Line(ChatLine("plain", push->From, push->Message.Str().value_or("")));
       });
   client_.OnReceiveChatMessageWithType.Subscribe(
       [this](const std::shared_ptr<const Zuqg::Protocol::Api::ReceiveChatMessageWithTypeResponse>&
                  push) {
-        console_.Line(ChatLine(ChannelName(push->Target), push->From, push->Message));
+        const std::string text = push->Message.Str().value_or("");
+        console_.Line(ChatLine(ChannelName(push->Target), push->From, WithoutFormatVersion(text)));
       });
   client_.OnRtDisconnected.Subscribe([this] {
     if (stopping_) return;
@@ -238,7 +249,7 @@ void Visitor::Greet() {
   // The answer comes back on the main thread; a line that did not go out is only reported.
   client_.LocalChatWithType(
       world().Clock().UtcNowTicks(), static_cast<std::uint8_t>(Api::ChatMessageType::freeText),
-      Api::String240(std::move(text)),
+      Api::String240(kChatFormatVersion + std::move(text)),
       [this](const std::shared_ptr<const Api::LocalChatWithTypeResponse>& response) {
         if (!Zuqg::Protocol::ResponseExtensions::IsSuccess(response)) {
           console_.Line("the greeting was not sent: " + Describe(response));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,7 +95,8 @@ class Visitor : public Engine::Component {
   void Stop();
   void Walk();
   void WatchNearbyUsers();
-  // Says hello to the area once, when the first other user shows up to hear it.
+  // Says hello to the area once, a moment after the first other user shows up: a client that
+  // has only just been told of us shows a line only once it has our record.
   void Greet();
   double Now() const;
 
@@ -110,6 +112,7 @@ class Visitor : public Engine::Component {
   bool stopping_ = false;
   bool failed_ = false;
   bool greeted_ = false;
+  std::optional<double> greetAt_;  // when the greeting is due
   double walkStartedAt_ = 0;
   std::map<std::int64_t, Seen> seen_;
 };
