@@ -35,6 +35,12 @@ void InstallStopSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+bool AsksForHelp(const std::vector<std::string_view>& args) {
+  for (std::string_view a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
 int Refuse(std::string_view program, const std::string& message) {
   const std::string name(program);
   std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), message.c_str(), name.c_str());

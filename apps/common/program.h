@@ -1,12 +1,17 @@
 #pragma once
 
-// What the command-line programs share: the stop signals, the one-line refusal of bad
-// arguments, and the trusted roots of a CA file.
+// What the command-line programs share: the shape of their parsed arguments, the entry that
+// answers help, refuses bad arguments and trusts a CA file before the run, the stop signals, the
+// one-line refusal of bad arguments, and the trusted roots of a CA file.
 
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Zuq::Programs {
 
@@ -21,5 +26,60 @@ int Refuse(std::string_view program, const std::string& message);
 
 // Trusts the PEM certificates of `caFile` beside the built-in roots; the reason when it cannot.
 std::optional<std::string> TrustCaFile(const std::string& caFile);
+
+// A program's arguments as its parser reads them: valid options, a request for help, or the
+// one-line reason they are refused.
+template <class Options>
+struct ParsedArguments {
+  std::optional<Options> options;  // set when the arguments are valid and help was not asked
+  bool help = false;
+  std::string error;  // one line, set when the arguments are refused
+
+  static ParsedArguments Help() {
+    ParsedArguments out;
+    out.help = true;
+    return out;
+  }
+  static ParsedArguments Refused(std::string message) {
+    ParsedArguments out;
+    out.error = std::move(message);
+    return out;
+  }
+  static ParsedArguments Valid(Options options) {
+    ParsedArguments out;
+    out.options = std::move(options);
+    return out;
+  }
+};
+
+// Whether "--help" or "-h" stands anywhere among the arguments: help is given whatever else is
+// wrong with them.
+bool AsksForHelp(const std::vector<std::string_view>& args);
+
+// The entry of every program: help on standard output, a refusal of bad arguments or of the CA
+// file (status 2), then the stop signals and the run; an error escaping the run is its last line
+// (status 1). `Options` carries the optional `caFile`.
+template <class Options, class Run>
+int ProgramMain(std::string_view program, const char* usage, int argc, char** argv,
+                ParsedArguments<Options> (*parse)(const std::vector<std::string_view>&), Run run) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedArguments<Options> parsed = parse(args);
+  if (parsed.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (!parsed.options) return Refuse(program, parsed.error);
+  const Options& options = *parsed.options;
+  if (options.caFile) {
+    if (auto refused = TrustCaFile(*options.caFile)) return Refuse(program, *refused);
+  }
+  InstallStopSignals();
+  try {
+    return run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), e.what());
+    return 1;
+  }
+}
 
 }  // namespace Zuq::Programs

@@ -165,22 +165,6 @@ int Run(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = Zuq::VenueApp::ParseArguments(args);
-  if (parsed.help) {
-    std::fputs(Zuq::VenueApp::kUsage, stdout);
-    return 0;
-  }
-  if (!parsed.options) return Refuse(parsed.error);
-  const ProgramOptions& options = *parsed.options;
-  if (options.caFile) {
-    if (auto refused = Zuq::Programs::TrustCaFile(*options.caFile)) return Refuse(*refused);
-  }
-  Zuq::Programs::InstallStopSignals();
-  try {
-    return Run(options);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "venue-app: %s\n", e.what());
-    return 1;
-  }
+  return Zuq::Programs::ProgramMain("venue-app", Zuq::VenueApp::kUsage, argc, argv,
+                                    &Zuq::VenueApp::ParseArguments, Run);
 }

@@ -65,17 +65,8 @@ std::optional<std::string> FirstLine(const std::string& path) {
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   ProgramOptions options;
-  const auto refuse = [](std::string message) {
-    ParsedArguments out;
-    out.error = std::move(message);
-    return out;
-  };
-  if (std::find_if(args.begin(), args.end(),
-                   [](std::string_view a) { return a == "--help" || a == "-h"; }) != args.end()) {
-    ParsedArguments out;
-    out.help = true;
-    return out;
-  }
+  constexpr auto refuse = &ParsedArguments::Refused;
+  if (Programs::AsksForHelp(args)) return ParsedArguments::Help();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];
     if (name == "--local-account") {
@@ -124,9 +115,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   if (starts != 1) {
     return refuse("give one of --deep-link, --token-file and --local-account");
   }
-  ParsedArguments out;
-  out.options = std::move(options);
-  return out;
+  return ParsedArguments::Valid(std::move(options));
 }
 
 }  // namespace Zuq::VenueApp

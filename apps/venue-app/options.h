@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/program.h"
+
 namespace Zuq::VenueApp {
 
 struct ProgramOptions {
@@ -25,11 +27,7 @@ struct ProgramOptions {
   bool decline = false;
 };
 
-struct ParsedArguments {
-  std::optional<ProgramOptions> options;
-  bool help = false;
-  std::string error;  // one line, set when the arguments are refused
-};
+using ParsedArguments = Programs::ParsedArguments<ProgramOptions>;
 
 extern const char* const kUsage;
 

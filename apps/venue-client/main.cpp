@@ -23,10 +23,6 @@ namespace {
 using Zuq::VenueClient::Console;
 using Zuq::VenueClient::ProgramOptions;
 
-int Refuse(const std::string& message) {
-  return Zuq::Programs::Refuse("venue-client", message);
-}
-
 int Run(const ProgramOptions& options) {
   Console console;
   // The framework's connection chatter stays out of the program's log; its warnings do not.
@@ -71,22 +67,6 @@ int Run(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = Zuq::VenueClient::ParseArguments(args);
-  if (parsed.help) {
-    std::fputs(Zuq::VenueClient::kUsage, stdout);
-    return 0;
-  }
-  if (!parsed.options) return Refuse(parsed.error);
-  const ProgramOptions& options = *parsed.options;
-  if (options.caFile) {
-    if (auto refused = Zuq::Programs::TrustCaFile(*options.caFile)) return Refuse(*refused);
-  }
-  Zuq::Programs::InstallStopSignals();
-  try {
-    return Run(options);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "venue-client: %s\n", e.what());
-    return 1;
-  }
+  return Zuq::Programs::ProgramMain("venue-client", Zuq::VenueClient::kUsage, argc, argv,
+                                    &Zuq::VenueClient::ParseArguments, Run);
 }

@@ -76,18 +76,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   ProgramOptions options;
   bool haveGuid = false;
   bool haveKey = false;
-  const auto refuse = [](std::string message) {
-    ParsedArguments out;
-    out.error = std::move(message);
-    return out;
-  };
-  // Asking for help anywhere gets it, whatever else is wrong.
-  if (std::find_if(args.begin(), args.end(),
-                   [](std::string_view a) { return a == "--help" || a == "-h"; }) != args.end()) {
-    ParsedArguments out;
-    out.help = true;
-    return out;
-  }
+  constexpr auto refuse = &ParsedArguments::Refused;
+  if (Programs::AsksForHelp(args)) return ParsedArguments::Help();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];
     if (name == "--tls") {
@@ -146,9 +136,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   if (!haveGuid) return refuse("no --guid given");
   if (!haveKey) return refuse("no --key or --key-file given");
   if (options.caFile && !options.tls) return refuse("--ca-file needs --tls");
-  ParsedArguments out;
-  out.options = std::move(options);
-  return out;
+  return ParsedArguments::Valid(std::move(options));
 }
 
 }  // namespace Zuq::VenueClient

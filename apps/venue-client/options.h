@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/program.h"
+
 namespace Zuq::VenueClient {
 
 struct ProgramOptions {
@@ -22,11 +24,7 @@ struct ProgramOptions {
   std::int64_t seconds = 0;        // 0: until SIGINT or SIGTERM
 };
 
-struct ParsedArguments {
-  std::optional<ProgramOptions> options;  // set when the arguments are valid and help was not asked
-  bool help = false;
-  std::string error;  // one line, set when the arguments are refused
-};
+using ParsedArguments = Programs::ParsedArguments<ProgramOptions>;
 
 extern const char* const kUsage;
 
