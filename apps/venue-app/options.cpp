@@ -65,7 +65,7 @@ std::optional<std::string> FirstLine(const std::string& path) {
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   ProgramOptions options;
-  constexpr auto refuse = &ParsedArguments::Refused;
+  const auto refuse = &ParsedArguments::Refused;
   if (Programs::AsksForHelp(args)) return ParsedArguments::Help();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];

@@ -76,7 +76,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   ProgramOptions options;
   bool haveGuid = false;
   bool haveKey = false;
-  constexpr auto refuse = &ParsedArguments::Refused;
+  const auto refuse = &ParsedArguments::Refused;
   if (Programs::AsksForHelp(args)) return ParsedArguments::Help();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];
