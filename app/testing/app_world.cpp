@@ -15,30 +15,16 @@
 #include "foundation/settings/host_settings.h"
 #include "protocol/responses.h"
 #include "startup/auth/test_record.h"
+#include "startup/auth/token.h"
 #include "startup/connect/connection_manager.h"
+#include "startup/connect/testing.h"
 
 namespace Scenes::Testing {
 
 namespace {
 
-const std::array<std::uint8_t, 16> kIv{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-const std::string kKeyBase64 = "oKGio6SlpqeoqaqrrK2ur7CxsrO0tba3uLm6u7y9vr8=";  // a0 .. bf
-
-std::string PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
-}
+using ConnectTesting::kCommonKeyBase64;
+using ConnectTesting::kTokenIv;
 
 }  // namespace
 
@@ -66,23 +52,15 @@ nlohmann::json HostsDocument(std::uint16_t webPort, const std::string& loginHost
 }
 
 Zuq::DevServer::Account AppWorld::TokenAccount() {
-  Zuq::DevServer::Account account;
-  const std::string guid = "0123456789abcdef", key = "fedcba9876543210";
-  std::copy(guid.begin(), guid.end(), account.guid.begin());
-  std::copy(key.begin(), key.end(), account.key.begin());
-  account.uid = kTokenUid;
-  account.display_name = "Tester";
-  return account;
+  return ConnectTesting::TokenAccount();
 }
 
 std::string AppWorld::EncodedToken(const std::string& text) {
-  const std::string json =
-      nlohmann::json{{"token", text}, {"iv", Zuq::Comm::Base64::Encode(kIv)}}.dump();
-  return Zuq::Comm::Base64::Encode(std::vector<std::uint8_t>(json.begin(), json.end()));
+  return ConnectTesting::EncodedToken(text);
 }
 
 std::string AppWorld::DeepLink(const std::string& text) {
-  return "venue://" + PercentEncode(EncodedToken(text));
+  return "venue://" + Auth::PercentEncode(EncodedToken(text));
 }
 
 AppWorld::AppWorld(AppWorldOptions options)
@@ -97,8 +75,8 @@ AppWorld::AppWorld(AppWorldOptions options)
   serverOptions.default_area = 1;
   serverOptions.login_tls = serverOptions.api_tls = serverOptions.rt_tls = options.tls;
   serverOptions.web = true;
-  serverOptions.common_key = *Zuq::Comm::Base64::Decode(kKeyBase64);
-  serverOptions.web_tokens = {{kTokenUid, kToken, kIv, std::nullopt}};
+  serverOptions.common_key = *Zuq::Comm::Base64::Decode(kCommonKeyBase64);
+  serverOptions.web_tokens = {{kTokenUid, kToken, kTokenIv, std::nullopt}};
   serverOptions.accounts = {TokenAccount()};
   if (options.server) options.server(serverOptions);
   for (const auto& visitor : options.visitors) serverOptions.accounts.push_back(visitor);
@@ -121,7 +99,7 @@ AppWorld::AppWorld(AppWorldOptions options)
   input = scripted.get();
   AppConfiguration configuration;
   configuration.caFile = caFile.string();
-  configuration.commonKey = kKeyBase64;
+  configuration.commonKey = kCommonKeyBase64;
   configuration.input = std::move(scripted);
   configuration.bundleCacheFolder = folder_ / "bundles";
   // Bundle URLs given as paths are served by the content host.

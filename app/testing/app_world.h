@@ -20,6 +20,7 @@
 #include "engine/world.h"
 #include "foundation/ui/ui_layer.h"
 #include "menus/menu/ok_dialog.h"
+#include "startup/connect/testing.h"
 
 class ConnectionManager;
 
@@ -49,8 +50,8 @@ struct Visitor {
 
 class AppWorld {
  public:
-  static constexpr std::int64_t kTokenUid = 21;
-  static constexpr const char* kToken = "t1";
+  static constexpr std::int64_t kTokenUid = ConnectTesting::kTokenUid;
+  static constexpr const char* kToken = ConnectTesting::kToken;
 
   explicit AppWorld(AppWorldOptions options = {});
   ~AppWorld();

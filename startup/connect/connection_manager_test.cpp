@@ -55,29 +55,11 @@ using Response = ConnectionManager::Response;
 using State = ConnectingState;
 
 constexpr std::int64_t kUid = 5;
-constexpr std::int64_t kTokenUid = 21;
+using ConnectTesting::EncodedToken;
+using ConnectTesting::kTokenUid;
+using ConnectTesting::TokenAccount;
 constexpr auto kRealTimeLimit = 10s;
-const std::array<std::uint8_t, 16> kIv{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-const std::string kKeyBase64 = "oKGio6SlpqeoqaqrrK2ur7CxsrO0tba3uLm6u7y9vr8=";  // a0 .. bf
-
-// The encoded token the login page hands over for the token text "t1".
-std::string EncodedToken(const std::string& text = "t1") {
-  const std::string json =
-      nlohmann::json{{"token", text}, {"iv", Zuq::Comm::Base64::Encode(kIv)}}.dump();
-  return Zuq::Comm::Base64::Encode(std::vector<std::uint8_t>(json.begin(), json.end()));
-}
-
-// The account of the token "t1", as the login server knows it (GUID and key are the record's
-// 16 ASCII characters).
-Account TokenAccount() {
-  Account account;
-  const std::string guid = "0123456789abcdef", key = "fedcba9876543210";
-  std::copy(guid.begin(), guid.end(), account.guid.begin());
-  std::copy(key.begin(), key.end(), account.key.begin());
-  account.uid = kTokenUid;
-  account.display_name = "Tester";
-  return account;
-}
+using ConnectTesting::kCommonKeyBase64;
 
 std::string Code(const Response& response) {
   return ResponseExtensions::ToErrorCode(response);
@@ -100,8 +82,9 @@ ServerOptions DefaultServerOptions(bool tls) {
   options.default_area = 1;
   options.login_tls = options.api_tls = options.rt_tls = tls;
   options.web = true;
-  options.common_key = *Zuq::Comm::Base64::Decode(kKeyBase64);
-  options.web_tokens = {{kTokenUid, "t1", kIv, std::nullopt}};
+  options.common_key = *Zuq::Comm::Base64::Decode(kCommonKeyBase64);
+  options.web_tokens = {
+      {kTokenUid, ConnectTesting::kToken, ConnectTesting::kTokenIv, std::nullopt}};
   options.accounts = {TokenAccount()};
   return options;
 }
@@ -122,7 +105,7 @@ class Fixture {
     Zuq::Engine::HttpOptions http;
     http.caFile = caFile.string();
     Zuq::Engine::Http::Install(world, std::make_unique<Zuq::Engine::CurlTransport>(http));
-    Auth::AccountService::Of(world).commonKey = kKeyBase64;
+    Auth::AccountService::Of(world).commonKey = kCommonKeyBase64;
     // "Essentials" needs nothing: no bundle behind it.
     Zuq::Engine::BundleCatalog::Of(world).AddKey("Essentials", {});
     auto& localization = Zuq::Engine::Localization::Of(world);
