@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "devserver/test_support.h"
 
 namespace Zuq::DevServer {
@@ -196,15 +204,43 @@ TEST_F(ServerTest, StopsWithClientsConnectedAndFreesItsPorts) {
   EXPECT_EQ(second.port(Role::Login), login_port);
 }
 
+// Holds a loopback IPv4 port without listening on it: nothing else on the machine can answer
+// there, so a connection to it is refused unless the server under test listens there too.
+class HeldIpv4Port {
+ public:
+  HeldIpv4Port() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot hold a loopback port");
+    port_ = ntohs(address.sin_port);
+  }
+  ~HeldIpv4Port() { close(fd_); }
+  HeldIpv4Port(const HeldIpv4Port&) = delete;
+  HeldIpv4Port& operator=(const HeldIpv4Port&) = delete;
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
 TEST(ServerBind, ServesIpv6OnlyWhenAsked) {
   ServerOptions o = TestOptions();
   o.bind = Bind::V6;
+  const HeldIpv4Port held;
+  o.login_port = held.Port();
   VenueServer server(o);
+  ASSERT_EQ(server.port(Role::Login), held.Port());
   EXPECT_EQ(server.host(), "::1");
   EXPECT_THROW(RawClient("127.0.0.1", server.port(Role::Login)), std::runtime_error);
   EXPECT_NO_THROW(RawApiSession(server, TestAccount(11)));
 
   o.bind = Bind::Both;
+  o.login_port = 0;
   VenueServer both(o);
   EXPECT_NO_THROW(RawClient("127.0.0.1", both.port(Role::Api)));
   EXPECT_NO_THROW(RawClient("::1", both.port(Role::Api)));
