@@ -515,10 +515,8 @@ class EndHold {
     return state_->changed.wait_for(lock, kWait, [&] { return state_->held; });
   }
   void Release() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->released = true;
-    }
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
     state_->changed.notify_all();
   }
 

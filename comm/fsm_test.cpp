@@ -101,10 +101,9 @@ class Machine final : public FSM<S> {
   }
   Matcher Receive(const ActorRefPtr& sender, const Msg& message) override {
     Matcher result = FSM::Receive(sender, message);
-    {
-      std::lock_guard lock(lock_);
-      ++handled_;
-    }
+    // Notified under the lock: a waiter that returns may end the test and destroy this.
+    std::lock_guard lock(lock_);
+    ++handled_;
     changed_.notify_all();
     return result;
   }

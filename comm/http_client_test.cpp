@@ -47,11 +47,11 @@ class Results {
  public:
   HttpRequest::Callback Callback() {
     return [this](HttpClient&, const HttpResult& result) {
-      {
-        std::lock_guard lock(mutex_);
-        results_.push_back(result);
-        threads_.push_back(std::this_thread::get_id());
-      }
+      // Notified under the lock: a waiter that returns may end the test and destroy this
+      // while a notification after the unlock would still be touching it.
+      std::lock_guard lock(mutex_);
+      results_.push_back(result);
+      threads_.push_back(std::this_thread::get_id());
       changed_.notify_all();
     };
   }

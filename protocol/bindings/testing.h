@@ -17,10 +17,10 @@ namespace Zuqg::Protocol::Bindings::Testing {
 class Events {
  public:
   void Add(std::string event) {
-    {
-      std::lock_guard lock(mutex_);
-      events_.push_back(std::move(event));
-    }
+    // Notified under the lock, so a waiter that returns and ends the test never destroys this
+    // while the notification is still under way.
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
     changed_.notify_all();
   }
   // Waits until `count` events were seen (five seconds at most); gives them all.
