@@ -35,6 +35,12 @@ void InstallStopSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+std::optional<std::int64_t> ParseRunSeconds(std::string_view text) {
+  const auto seconds = ParseInteger<std::int64_t>(text);
+  if (!seconds || *seconds < 0 || *seconds > std::int64_t{100} * 24 * 3600) return std::nullopt;
+  return seconds;
+}
+
 bool AsksForHelp(const std::vector<std::string_view>& args) {
   for (std::string_view a : args)
     if (a == "--help" || a == "-h") return true;

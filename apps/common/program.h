@@ -5,6 +5,8 @@
 // one-line refusal of bad arguments, and the trusted roots of a CA file.
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -26,6 +28,19 @@ int Refuse(std::string_view program, const std::string& message);
 
 // Trusts the PEM certificates of `caFile` beside the built-in roots; the reason when it cannot.
 std::optional<std::string> TrustCaFile(const std::string& caFile);
+
+// The whole number `text` spells out in full, or none.
+template <class T>
+std::optional<T> ParseInteger(std::string_view text) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The value of --seconds: 0 (no limit) up to a hundred days, which keeps the deadline
+// arithmetic well away from overflow; none otherwise.
+std::optional<std::int64_t> ParseRunSeconds(std::string_view text);
 
 // A program's arguments as its parser reads them: valid options, a request for help, or the
 // one-line reason they are refused.

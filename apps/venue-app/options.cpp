@@ -1,7 +1,6 @@
 #include "apps/venue-app/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -36,15 +35,6 @@ Tokens, keys and the account's record are never printed.
 )";
 
 namespace {
-
-// A whole number of `text`, or none.
-std::optional<std::int64_t> WholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-  return value;
-}
 
 // The first line of a small text file without surrounding blanks, or none when it cannot be
 // read, is empty or is too long to be what it should hold.
@@ -102,8 +92,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     } else if (name == "--data-dir") {
       options.dataDir = value;
     } else if (name == "--seconds") {
-      const auto seconds = WholeNumber(value);
-      if (!seconds || *seconds < 0 || *seconds > std::int64_t{100} * 24 * 3600) {
+      const auto seconds = Programs::ParseRunSeconds(value);
+      if (!seconds) {
         return refuse("--seconds takes a whole number of seconds, 0 for no limit");
       }
       options.seconds = *seconds;

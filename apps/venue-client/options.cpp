@@ -42,14 +42,6 @@ std::optional<std::vector<std::uint8_t>> ParseHex16(std::string_view hex) {
   return bytes;
 }
 
-template <class T>
-std::optional<T> ParseInteger(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::string> ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -95,7 +87,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
       if (value.empty()) return refuse("--host needs an address");
       options.host = std::string(value);
     } else if (name == "--port") {
-      const auto port = ParseInteger<std::uint16_t>(value);
+      const auto port = Programs::ParseInteger<std::uint16_t>(value);
       if (!port || *port == 0) return refuse("--port takes a port number from 1 to 65535");
       options.port = *port;
     } else if (name == "--ca-file") {
@@ -119,15 +111,14 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
       options.key = std::move(*key);
       haveKey = true;
     } else if (name == "--area") {
-      const auto area = ParseInteger<std::int32_t>(value);
+      const auto area = Programs::ParseInteger<std::int32_t>(value);
       if (!area || (*area <= 0 && *area != -1)) {
         return refuse("--area takes a positive area id, or -1 for any");
       }
       options.area = *area;
     } else if (name == "--seconds") {
-      const auto seconds = ParseInteger<std::int64_t>(value);
-      // A hundred days bounds the deadline arithmetic well away from overflow.
-      if (!seconds || *seconds < 0 || *seconds > std::int64_t{100} * 24 * 3600) {
+      const auto seconds = Programs::ParseRunSeconds(value);
+      if (!seconds) {
         return refuse("--seconds takes a whole number of seconds, 0 for no limit");
       }
       options.seconds = *seconds;
