@@ -69,39 +69,6 @@ void AddAppStringTables(Zuq::Engine::Localization& localization) {
                         {{"CurrentServer", "[{0}, {1}]"}, {"AreaEntrance", "Entrance"}});
 }
 
-// The download gate's windows: a message in the device's language (English, Japanese) on a
-// text widget, under the dialogs' control mode.
-template <class Dialog>
-void AddGateWindow(Zuq::Engine::AssetCatalog& catalog, const std::string& name, std::string english,
-                   std::string japanese) {
-  catalog.AddPrefab(Util::UiLayer::KeyOf("ResourceGate/" + name),
-                    [english, japanese](SceneObject& root) {
-                      root.AddComponent<Zuq::Engine::RectTransform>();
-                      root.AddComponent<Zuq::Engine::Canvas>();
-                      root.AddComponent<Util::DialogControlModeApplier>();
-                      auto& text = root.AddComponent<Zuq::Engine::Text>();
-                      auto& setter = root.AddComponent<LocalizedTextSetter>();
-                      setter.entries = {{Zuq::Engine::SystemLanguage::English, english},
-                                        {Zuq::Engine::SystemLanguage::Japanese, japanese}};
-                      root.AddComponent<Dialog>().messageSetter = &setter;
-                      if (root.IsTemplate()) return;
-                      setter.text.Add(Zuq::Engine::Ref<Zuq::Engine::Object>(&text),
-                                      [&text](const std::string& value) { text.SetText(value); });
-                    });
-}
-
-void RegisterResourceGateWindows(Zuq::Engine::AssetCatalog& catalog) {
-  AddGateWindow<ConfirmationDialog>(catalog, "DownloadConfirmationDialog",
-                                    "Download {0:F2} MB of additional content?",
-                                    "追加コンテンツ {0:F2} MB をダウンロードしますか？");
-  AddGateWindow<ConfirmationDialog>(catalog, "RetryConfirmationDialog",
-                                    "The download failed. Try again?",
-                                    "ダウンロードに失敗しました。再試行しますか？");
-  AddGateWindow<DownloadProgressDialog>(catalog, "DownloadProgressDialog",
-                                        "Downloading... ({1:F2} / {0:F2} MB)",
-                                        "ダウンロード中…… ({1:F2} / {0:F2} MB)");
-}
-
 // A new object of the scene under `parent`.
 SceneObject& Child(Scene& scene, std::string name, SceneObject& parent) {
   SceneObject& child = scene.CreateObject(std::move(name));

@@ -98,3 +98,11 @@ class ResourceGate {
   // True when everything behind `key` is present (after a download the user agreed to).
   static Util::Future<bool> EnsureResourceDownloadedAsFuture(std::string key);
 };
+
+namespace Zuq::Engine {
+class AssetCatalog;
+}
+
+// Registers the gate's three windows under their keys: a message in the device's language
+// (English, Japanese) on a text widget, under the dialogs' control mode.
+void RegisterResourceGateWindows(Zuq::Engine::AssetCatalog& catalog);
