@@ -22,7 +22,24 @@ Vec2 PivotPoint(const RectTransform& rect) {
   return {r.min.x + size.x * rect.pivot.x, r.min.y + size.y * rect.pivot.y};
 }
 
+// The world's enabled cameras, kept by their own enable and disable steps.
+struct EnabledCameras {
+  std::vector<Camera*> cameras;
+};
+
 }  // namespace
+
+const std::vector<Camera*>& Camera::AllEnabled(World& world) {
+  return world.Statics<EnabledCameras>().cameras;
+}
+
+void Camera::OnEnabled() {
+  world().Statics<EnabledCameras>().cameras.push_back(this);
+}
+
+void Camera::OnDisabled() {
+  std::erase(world().Statics<EnabledCameras>().cameras, this);
+}
 
 Camera* Camera::Main(World& world) {
   for (Camera* camera : world.FindObjectsOfType<Camera>()) {

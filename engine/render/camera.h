@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -26,6 +27,9 @@ class Camera : public Component {
 
   // The first enabled camera on an active object tagged "MainCamera", or none.
   static Camera* Main(World& world);
+  // The cameras enabled on active objects, in the order they were enabled: what per-frame
+  // passes read instead of searching the scenes.
+  static const std::vector<Camera*>& AllEnabled(World& world);
 
   // Width over height of what it renders into, unless set; ResetAspect goes back to that.
   float Aspect() const;
@@ -44,6 +48,10 @@ class Camera : public Component {
   // its distance in front of the camera along the forward axis (negative behind it). A point in
   // the camera's own plane is projected as if a hair in front, so no result is infinite.
   Vec3 WorldToScreenPoint(Vec3 world) const;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
 
  private:
   float aspect_ = 0;  // 0: follows the target

@@ -23,10 +23,7 @@ struct MeshVisibility {
 void UpdateVisibility(World& world) {
   auto& filters = world.Statics<MeshVisibility>().filters;
   std::erase_if(filters, [](const Ref<MeshFilter>& f) { return !f; });
-  std::vector<Camera*> cameras;
-  for (Camera* camera : world.FindObjectsOfType<Camera>()) {
-    if (camera->IsActiveAndEnabled()) cameras.push_back(camera);
-  }
+  const std::vector<Camera*>& cameras = Camera::AllEnabled(world);
   for (const Ref<MeshFilter>& ref : filters) {
     MeshFilter& filter = *ref;
     for (Renderer* renderer : filter.sceneObject().GetComponents<Renderer>()) {
